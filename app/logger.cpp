@@ -1,0 +1,34 @@
+#include "logger.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+
+const char* const Logger::timestampPattern = "yyyy.MM.dd. hh:mm:ss ";
+
+Logger::Logger(QObject* parent, const QString& fileName, QPlainTextEdit* pane)
+    : QObject(parent), file(fileName), pane(pane)
+{
+    QFileInfo info(fileName);
+    if (info.exists() && info.size() > maxFileSize)
+        QFile::remove(fileName);
+    // A log file that cannot be opened only loses the file lines.
+    file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+}
+
+Logger::~Logger()
+{
+    file.close();
+}
+
+void Logger::write(QString value)
+{
+    const QString line = QDateTime::currentDateTime().toString(timestampPattern) + value;
+    if (file.isOpen()) {
+        file.write(line.toUtf8());
+        file.write("\n");
+        file.flush();
+    }
+    if (pane)
+        pane->appendPlainText(line);
+}

@@ -1,0 +1,102 @@
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "appglobals.h"
+#include "logger.h"
+#include "weblinks.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
+
+namespace {
+constexpr double normalCurrentMaximum = 6.0;
+constexpr double workbenchCurrentMaximum = 15.0;
+} // namespace
+
+// The start-up sequence; the numbered steps run in this order.
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    // 1. The form, the window icon and the by-name slot connections.
+    ui->setupUi(this);
+    // 2.
+    setWindowTitle(appTitle + " - No device connected");
+    // 3. The displays come alive while a module is connected.
+    ui->lcdTemperature->setEnabled(false);
+    ui->lcdVoltage->setEnabled(false);
+    // 4.
+    ui->pteAbout->appendPlainText(appTitle);
+    ui->lblVisitUs->setTextFormat(Qt::RichText);
+    // 5.
+    SetVisitUsLink();
+    // 6. (position control)
+    // 7. (device signals)
+    // 8.
+    ui->frmStatus->hide();
+    ui->dialStepSpeed->hide();
+    // 9. (device timers)
+    // 10.
+    workbenchMode = appTitle.contains("workbench");
+    ShowHideAdvancedControls(workbenchMode);
+    // 11.
+    rtChartClock.start();
+    posChartClock.start();
+    // 12.
+    logger = new Logger(this, "log.txt", ui->pteLog);
+    // 13.
+    logger->write("Application started: " + appTitle);
+    // 14. - 20. (driver setup, configuration list, PWM, charts)
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+}
+
+void MainWindow::SetVisitUsLink()
+{
+    QImage logo;
+    const char* site = WebLinks::makerSite;
+    if (logo.load("release/Logo.png")) {
+        ui->lblLogo->setPixmap(QPixmap::fromImage(logo));
+        if (logo.width() == WebLinks::alternativeLogoWidth)
+            site = WebLinks::alternativeSite;
+    }
+    ui->lblVisitUs->setText(
+        QString("Visit us at: <a href=\"%1\"><span style=\" text-decoration: underline; "
+                "color:#0000ff;\">%1</span></a>")
+            .arg(site));
+}
+
+void MainWindow::ShowHideAdvancedControls(bool SetVisible)
+{
+    ui->pteRegistersValues->setVisible(SetVisible);
+    ui->cbAutoApplyChanges->setEnabled(SetVisible);
+    ui->ptePWMValues->setVisible(SetVisible);
+    ui->lblTrajCalcTickRate->setVisible(SetVisible);
+    // Uncheck before the maxima drop, so that cutting a current above the
+    // normal maximum does not write to the driver on its own.
+    if (!SetVisible)
+        ui->cbAutoApplyChanges->setChecked(false);
+    ui->cbAutoResetFaultsOnEnableToggle->setVisible(SetVisible);
+    ui->btnTestBIN1->setVisible(SetVisible);
+    ui->btnTestBIN2->setVisible(SetVisible);
+    const double maximum = SetVisible ? workbenchCurrentMaximum : normalCurrentMaximum;
+    ui->dsbFSCurrent->setMaximum(maximum);
+    ui->dsbIdleCurrent->setMaximum(maximum);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_F12:
+        workbenchMode = !workbenchMode;
+        ShowHideAdvancedControls(workbenchMode);
+        break;
+    case Qt::Key_Escape:
+        // Wired to the device object with the device link.
+        break;
+    default:
+        break;
+    }
+}
