@@ -41,10 +41,12 @@ struct Bus
     bool hasError = false;
 };
 
+// Never destroyed: a handle may still be closed by another static object's
+// destructor at process end.
 Bus& TheBus()
 {
-    static Bus bus;
-    return bus;
+    static Bus* bus = new Bus;
+    return *bus;
 }
 
 void Fail(const char* text)

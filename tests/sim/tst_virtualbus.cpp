@@ -325,6 +325,20 @@ private slots:
         hid_close(device);
     }
 
+    void switchingClocksKeepsTimeRunningOn()
+    {
+        VirtualBus::AdvanceClock(5000);
+        const std::int64_t manualNow = VirtualBus::NowUs();
+        VirtualBus::SetManualClock(false);
+        QVERIFY(!VirtualBus::AdvanceClock(10)); // only the manual clock is stepped
+        QVERIFY(VirtualBus::NowUs() >= manualNow);
+        VirtualBus::SetManualClock(true);
+        const std::int64_t resumed = VirtualBus::NowUs();
+        QVERIFY(resumed >= manualNow);
+        QVERIFY(VirtualBus::AdvanceClock(10));
+        QCOMPARE(VirtualBus::NowUs(), resumed + 10000);
+    }
+
     void realTimeReportLayout()
     {
         VirtualModule& module = VirtualBus::Plug();
