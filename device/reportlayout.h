@@ -109,8 +109,9 @@ constexpr std::uint8_t getDriverName = 193;
 // Reply types (byte 15 of the input report).
 namespace ReplyType {
 constexpr std::uint8_t deviceInfo = 0x01;
-// A reply type of 0 is a device-info reply too, unless byte 1 holds this.
+// A reply type of 0 is a device-info reply too, unless byte 1 holds 0xC0.
 constexpr std::uint8_t deviceInfoAlternative = 0x00;
+constexpr int notDeviceInfoMarkerPosition = 1;
 constexpr std::uint8_t notDeviceInfoMarker = 0xC0;
 constexpr std::uint8_t registerImage = 0x81;
 constexpr std::uint8_t otherSettings = 0x87;
@@ -229,7 +230,8 @@ namespace ModuleScaling {
 // Supply voltage: raw / 1024 * 3.3 V reference, through a 49.2 : 2.2 divider.
 constexpr double adcCounts = 1024.0;
 constexpr double adcReferenceVolts = 3.3;
-constexpr double dividerRatio = 49.2 / 2.2;
+constexpr double dividerTop = 49.2;
+constexpr double dividerBottom = 2.2;
 constexpr double powerOkVolts = 8.0;
 constexpr double temperaturePerCount = 0.125;
 constexpr int tickRatePerCount = 20;
