@@ -1,11 +1,18 @@
 #include "appglobals.h"
 
+// The device object comes first: it is built before, and destroyed after,
+// everything below.
+ZorvekDRV zorvekDrv;
+
 QStringList configurationTexts;
 
 const QString driverStatusTexts[driverStatusTextCount] = {
-    QStringLiteral("No motor power available"), QStringLiteral("Driver Disabled (Sleep)"),
-    QStringLiteral("Driver Active"),            QStringLiteral("Driver IDLE"),
-    QStringLiteral("Driver Overheated"),        QStringLiteral("Driver in PWM mode"),
+    QStringLiteral("No motor power available"),
+    QStringLiteral("Driver Disabled (Sleep)"),
+    QStringLiteral("Driver Active"),
+    QStringLiteral("Driver IDLE"),
+    QStringLiteral("Driver Overheated"),
+    QStringLiteral("Driver in PWM mode"),
 };
 
 QString DriverStatusText(int code)
@@ -16,6 +23,8 @@ QString DriverStatusText(int code)
 }
 
 const QString appTitle = QStringLiteral("Zorvek88 1.22");
+
+TrajectoryData trajectoryBlocks[configurationCapacity];
 
 bool workbenchMode = false;
 

@@ -4,11 +4,18 @@
 // order of their definitions in appglobals.cpp, and live until the process
 // ends.
 
+#include "device/zorvekdrv.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
-// Configuration list: the name and settings text of each entry.
+// The device object, zorvekDrv, is declared in device/zorvekdrv.h and
+// defined first of all in appglobals.cpp.
+
+// Configuration list: the name and settings text of each entry, and the
+// trajectory block stored with it (block i belongs to text i).
+constexpr int configurationCapacity = 100;
 extern QStringList configurationTexts;
 
 // Text of each driver status code of the real-time report.
@@ -19,6 +26,8 @@ QString DriverStatusText(int code);
 
 // Product name and version: window title, About pane, first log line.
 extern const QString appTitle;
+
+extern TrajectoryData trajectoryBlocks[configurationCapacity];
 
 // Hidden workbench mode (F12): register listing, test buttons, higher current limits.
 extern bool workbenchMode;

@@ -3,6 +3,7 @@
 
 #include "appglobals.h"
 #include "logger.h"
+#include "messageboxprompt.h"
 #include "weblinks.h"
 
 #include <QImage>
@@ -30,11 +31,13 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // 5.
     SetVisitUsLink();
     // 6. (position control)
-    // 7. (device signals)
+    // 7.
+    ConnectDeviceSignals();
     // 8.
     ui->frmStatus->hide();
     ui->dialStepSpeed->hide();
-    // 9. (device timers)
+    // 9.
+    zorvekDrv.InitTimers();
     // 10.
     workbenchMode = appTitle.contains("workbench");
     ShowHideAdvancedControls(workbenchMode);
@@ -43,14 +46,33 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     posChartClock.start();
     // 12.
     logger = new Logger(this, "log.txt", ui->pteLog);
+    zorvekDrv.logger = logger;
     // 13.
     logger->write("Application started: " + appTitle);
     // 14. - 20. (driver setup, configuration list, PWM, charts)
 }
 
+// The device object outlives the window: detach it first, so that no tick
+// or signal reaches a window, logger or prompt that is gone.
 MainWindow::~MainWindow()
 {
+    zorvekDrv.Shutdown();
+    delete operatorPrompt;
     delete ui;
+}
+
+void MainWindow::ConnectDeviceSignals()
+{
+    operatorPrompt = new MessageBoxPrompt;
+    zorvekDrv.prompt = operatorPrompt;
+    connect(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable, this,
+            &MainWindow::UpdateMainWindowDriverInfo, Qt::DirectConnection);
+    connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, &MainWindow::DisplayRTData,
+            Qt::DirectConnection);
+    connect(&zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, this,
+            &MainWindow::UpdateFWProgressBar, Qt::DirectConnection);
+    connect(&zorvekDrv, &ZorvekDRV::newDriverValuesAvailable, this, &MainWindow::DisplayDrvValues,
+            Qt::DirectConnection);
 }
 
 void MainWindow::SetVisitUsLink()
@@ -94,7 +116,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         ShowHideAdvancedControls(workbenchMode);
         break;
     case Qt::Key_Escape:
-        // Wired to the device object with the device link.
+        if (zorvekDrv.RTData.DriverMode == DriverMode::trajectory)
+            zorvekDrv.StopTrajectory();
         break;
     default:
         break;

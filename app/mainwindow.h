@@ -9,6 +9,7 @@ class MainWindow;
 QT_END_NAMESPACE
 
 class Logger;
+class OperatorPrompt;
 class QKeyEvent;
 
 // The one window. It owns the form and the log; the panel logic behind each
@@ -32,8 +33,11 @@ public slots:
     // --- Shell (app/mainwindow.cpp) ---
 
     // --- Status, real-time display and charts (app/statusdisplay.cpp) ---
+    void UpdateMainWindowDriverInfo(); // newDriverInfoAvailable
+    void DisplayRTData();              // newRTDataAvailable
 
     // --- Driver setup panel (config/driversetuppanel.cpp) ---
+    void DisplayDrvValues(); // newDriverValuesAvailable
 
     // --- Configuration list and settings files (config/configurationlist.cpp) ---
 
@@ -44,7 +48,12 @@ public slots:
     // --- DC-motor PWM control (motion/pwmpanel.cpp) ---
 
     // --- Firmware tab (app/firmwarepanel.cpp) ---
+    void UpdateFWProgressBar(); // newFWProgressValueAvailable
 
 private:
     void SetVisitUsLink();
+    void ConnectDeviceSignals();
+
+    // Message boxes of the device object; lives as long as the window.
+    OperatorPrompt* operatorPrompt = nullptr;
 };

@@ -1,0 +1,225 @@
+// The receive tick and the decoding of what the module sends: real-time
+// reports, the device-info reply and the name reply.
+
+#include "device/zorvekdrv.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <hidapi.h>
+
+#include <algorithm>
+
+namespace {
+// One tick takes in every report that is waiting, up to a full kernel ring
+// and one more, so a tick that ran late (an exchange, a slow replot) is made
+// up at once instead of leaving the display behind for good.
+constexpr int maxReportsPerTick = 64;
+
+quint32 BE16(const unsigned char* report, int position)
+{
+    return quint32(report[position]) << 8 | report[position + 1];
+}
+
+quint32 BE32(const unsigned char* report, int position)
+{
+    return quint32(report[position]) << 24 | quint32(report[position + 1]) << 16 |
+           quint32(report[position + 2]) << 8 | report[position + 3];
+}
+
+quint32 LE16(const unsigned char* report, int position)
+{
+    return quint32(report[position + 1]) << 8 | report[position];
+}
+
+double SupplyVolts(quint32 raw)
+{
+    using namespace ModuleScaling;
+    return raw / adcCounts * adcReferenceVolts * dividerTop / dividerBottom;
+}
+
+// Mean of the middle three of the five values.
+double MiddleMean(const double (&history)[RTDataRecord::historyLength])
+{
+    const auto [smallest, largest] = std::minmax_element(std::begin(history), std::end(history));
+    double sum = 0.0;
+    for (double value : history)
+        sum += value;
+    return (sum - *smallest - *largest) / 3.0;
+}
+} // namespace
+
+void ZorvekDRV::USBRXTimerHandler()
+{
+    try {
+        if (!connected) {
+            usbRxTimer->stop();
+            Log("Device disconection detected within RX handler. RX timer stopped.");
+            return;
+        }
+        // A handler of an announced report may start an exchange that stops
+        // the timer, or the update that leaves it stopped: then this tick
+        // takes in nothing more.
+        const bool runByTimer = usbRxTimer->isActive();
+        for (int taken = 0; taken < maxReportsPerTick; ++taken) {
+            if (!ReceiveOneReport())
+                break;
+            if (!connected || (runByTimer && !usbRxTimer->isActive()))
+                break;
+        }
+    } catch (...) {
+        usbRxTimer->stop();
+        const QString text = "Unexpected error occured while pull-reading from a device. Please "
+                             "try reconnecting device.";
+        ReportException("Error reading Zorvek device", text, text);
+        busy = 0;
+    }
+}
+
+bool ZorvekDRV::ReceiveOneReport()
+{
+    transferCount = hid_read(deviceHandle, inputReport, InputReport::readRoom);
+    if (transferCount < 0) {
+        Log("HID read count < 0. Disconnecting device.");
+        DisconnectDevice();
+        return false;
+    }
+    const bool gotReport = transferCount == InputReport::size;
+    if (gotReport) {
+        const unsigned char type = inputReport[InputReport::replyType];
+        if (type != ReplyType::stepFrequencyEcho && type != ReplyType::rtData &&
+            type != ReplyType::pwmEcho && type != ReplyType::trajectoryEcho)
+            Log("Device HID read OK (64 bytes).");
+        switch (type) {
+        case ReplyType::registerImage:
+            Buffer2DriverRegisters();
+            Registers2DrvSettings();
+            emit newDriverValuesAvailable();
+            Log("Values read from driver.");
+            break;
+        case ReplyType::otherSettings:
+            Buffer2OtherSettings();
+            emit newDriverValuesAvailable();
+            break;
+        case ReplyType::rtData:
+            Buffer2RTData();
+            emit newRTDataAvailable();
+            break;
+        case ReplyType::driverName:
+            Buffer2DriverName();
+            emit newDriverValuesAvailable();
+            break;
+        default:
+            break;
+        }
+    }
+    busy = 0;
+    return gotReport;
+}
+
+void ZorvekDRV::Buffer2RTData()
+{
+    using namespace InputReport;
+    const unsigned char* report = inputReport;
+
+    RTData.Voltage = SupplyVolts(BE16(report, rtSupplyVoltage));
+    RTData.Temperature =
+        (BE16(report, rtTemperature) * ModuleScaling::temperaturePerCount + RTData.Temperature) *
+        0.5;
+    RTData.PowerOK = RTData.Voltage >= ModuleScaling::powerOkVolts;
+    VM_T_Filter();
+
+    RTData.FaultFlags = report[rtFaultFlags] & rtFaultFlagsMask;
+    RTData.TickRate = qint32(LE16(report, rtTickRateLE)) * ModuleScaling::tickRatePerCount;
+    RTData.DriverStatus = report[rtDriverStatus];
+    RTData.DriverMode = report[rtDriverMode];
+    if (RTData.DriverMode == DriverMode::autoRun)
+        DriverSettings.AutoRunMode = true;
+
+    const unsigned char pins = report[rtInputPins];
+    RTData.InputPins = pins;
+    RTData.InpBootloaderOverride = pins & pinBootloaderOverride;
+    RTData.InpSleep = pins & pinEnable;
+    RTData.InpStep = pins & pinStep;
+    RTData.InpDir = pins & pinDir;
+    RTData.InpBIN1 = pins & pinBIN1;
+    RTData.InpBIN2 = pins & pinBIN2;
+    RTData.InpEndSwitch = pins & pinEndSwitch;
+    RTData.DriverEnabled = pins & pinEnable;
+
+    RTData.GainCode = report[rtGainCode] & rtGainCodeMask;
+    RTData.CurrentCode = report[rtCurrentCode];
+    if (RTData.PowerOK && RTData.DriverEnabled && RTData.FaultFlags == 0)
+        RTData.MotorCurrent =
+            RTData.CurrentCode * ModuleScaling::currentReferenceVolts /
+            (ModuleScaling::senseFactor * ModuleScaling::gainTable[RTData.GainCode]);
+    else
+        RTData.MotorCurrent = 0.0;
+
+    RTData.CurrentPosition = qint32(BE32(report, rtCurrentPosition));
+    RTData.CurrentSpeed = qint32(BE32(report, rtCurrentSpeed));
+}
+
+void ZorvekDRV::VM_T_Filter()
+{
+    constexpr int last = RTDataRecord::historyLength - 1;
+    for (int i = last; i > 0; --i) {
+        RTData.VoltageHistory[i] = RTData.VoltageHistory[i - 1];
+        RTData.TemperatureHistory[i] = RTData.TemperatureHistory[i - 1];
+    }
+    RTData.VoltageHistory[0] = RTData.Voltage;
+    RTData.TemperatureHistory[0] = RTData.Temperature;
+    RTData.FilteredVoltage = MiddleMean(RTData.VoltageHistory);
+    RTData.FilteredTemperature = MiddleMean(RTData.TemperatureHistory);
+}
+
+void ZorvekDRV::Buffer2DeviceInfo()
+{
+    using namespace InputReport;
+    const unsigned char* report = inputReport;
+
+    DeviceInfo.BootloaderVersionHigh = report[infoBootloaderVersionHigh];
+    DeviceInfo.BootloaderVersionLow = report[infoBootloaderVersionLow];
+    DeviceInfo.AppVersionHigh = report[infoAppVersionHigh];
+    DeviceInfo.AppVersionLow = report[infoAppVersionLow];
+    DeviceInfo.ModeByte = report[infoModeByte];
+    DeviceInfo.Byte6 = report[infoByte6];
+    DeviceInfo.BootloaderMode = DeviceInfo.ModeByte == ModuleIdentity::bootloaderModeByte;
+
+    DeviceInfo.Signature = BE32(report, infoSignature);
+    DeviceInfo.SignatureValid = DeviceInfo.Signature == ModuleIdentity::validSignature;
+
+    DeviceInfo.Voltage = SupplyVolts(BE16(report, infoSupplyVoltage));
+    DeviceInfo.Temperature = BE16(report, infoTemperature) * ModuleScaling::temperaturePerCount;
+    RTData.Temperature = DeviceInfo.Temperature;
+
+    // The serial text shows the last group of four bytes first.
+    for (int i = 0; i < infoSerialBytes; ++i)
+        DeviceInfo.Serial[i] = report[infoSerial + i];
+    QStringList groups;
+    quint32 key = 0;
+    for (int group = 3; group >= 0; --group) {
+        const int first = infoSerial + 4 * group;
+        groups.append(QString::asprintf("0x%02X%02X%02X%02X", report[first], report[first + 1],
+                                        report[first + 2], report[first + 3]));
+        key ^= BE32(report, first);
+    }
+    DeviceInfo.SerialText = groups.join('-');
+    scramblingKey = key;
+
+    DeviceInfo.FirmwareCurrent = DeviceInfo.AppVersionLow == ModuleIdentity::firmwareVersionMinor &&
+                                 DeviceInfo.AppVersionHigh == ModuleIdentity::firmwareVersionMajor;
+}
+
+void ZorvekDRV::Buffer2DriverName()
+{
+    using namespace InputReport;
+    QString name;
+    // Bytes below 0x20 are skipped, not taken as the end of the name.
+    for (int i = nameFirst; i < nameFirst + nameBytes; ++i) {
+        if (inputReport[i] >= nameLowestPrintable)
+            name.append(QChar(inputReport[i]));
+    }
+    Log("Device name: " + name);
+    DriverSettings.DriverName = name;
+}

@@ -1,0 +1,81 @@
+#include "device/zorvekdrv.h"
+
+#include "device/deviceids.h"
+#include "device/operatorprompt.h"
+#include "logger.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+// The object is built before the application object exists; a QTimer may be
+// created then, it only needs the event loop once it is started.
+ZorvekDRV::ZorvekDRV()
+    : manufacturerString(QString::fromLatin1(DeviceIds::manufacturer)), usbEnumTimer(new QTimer()),
+      usbRxTimer(new QTimer())
+{
+    const double deadTimes[] = {400, 450, 650, 850};
+    const double gateDriveTimes[] = {250, 500, 1000, 2000};
+    const double gateDriveCurrents[] = {50, 100, 150, 200};
+    for (int i = 0; i < 4; ++i) {
+        DeadTimeNs[i] = deadTimes[i];
+        GateDriveTimeNs[i] = gateDriveTimes[i];
+        GateDriveCurrentMa[i] = gateDriveCurrents[i];
+    }
+    GateChargeNc = 43;
+    DriverSettings.TDRIVE = 0;
+    DriverSettings.IDRIVE = 0;
+}
+
+// Runs at process end, after the application object is gone: the module is
+// left alone (the window's destructor has already detached it through
+// Shutdown). A timer still running is not touched without its event loop.
+ZorvekDRV::~ZorvekDRV()
+{
+    if (!usbEnumTimer->isActive())
+        delete usbEnumTimer;
+    if (!usbRxTimer->isActive())
+        delete usbRxTimer;
+}
+
+void ZorvekDRV::InitTimers()
+{
+    connect(usbEnumTimer, &QTimer::timeout, this, &ZorvekDRV::USBEnumTimerHandler,
+            Qt::UniqueConnection);
+    usbEnumTimer->start(enumPeriodMs);
+    connect(usbRxTimer, &QTimer::timeout, this, &ZorvekDRV::USBRXTimerHandler,
+            Qt::UniqueConnection);
+}
+
+void ZorvekDRV::Shutdown()
+{
+    usbEnumTimer->stop();
+    usbRxTimer->stop();
+    CloseHandle();
+    connected = false;
+    scramblingKey = 0;
+    logger = nullptr;
+    prompt = nullptr;
+}
+
+void ZorvekDRV::DelayMs(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!clock.hasExpired(ms)) {
+    }
+}
+
+void ZorvekDRV::Log(const QString& line)
+{
+    if (logger)
+        logger->write(line);
+}
+
+// An unexpected exception at an operation's edge: the operator sees a box,
+// then the log gets its line.
+void ZorvekDRV::ReportException(const QString& title, const QString& text, const QString& logLine)
+{
+    if (prompt)
+        prompt->information(title, text);
+    Log(logLine);
+}

@@ -1,0 +1,299 @@
+#pragma once
+
+#include "device/reportlayout.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+struct hid_device_;
+typedef struct hid_device_ hid_device;
+struct hid_device_info;
+
+class Logger;
+class OperatorPrompt;
+class QTimer;
+
+// The driver configuration in engineering units. The setup panel, the
+// configuration list, the settings files and the 0x81 reply all write it;
+// the register image is derived from it before every command 128.
+struct DriverSettingsRecord
+{
+    double FullScaleCurrent = 0.0; // A
+    double IdleCurrent = 0.0;      // A
+    double ReducedCurrent = 0.0;   // A
+    qint32 TemperatureLimit = 0;   // degrees Celsius
+    qint32 StepMode = 0;           // 0 full step .. 8 1/256 step
+    qint32 PredriverSpeed = 0;     // 0 fast .. 3 slowest
+    qint32 DecayMode = 0;          // 0..5
+    double BlankingTime = 0.0;     // us, (TBLANK + 1) * 0.02
+    double MixedDecayTime = 0.0;   // us, (TDECAY + 1) * 0.5
+    double FixedOffTime = 0.0;     // us, (TOFF + 1) * 0.5
+    qint32 TBLANK = 0;
+    qint32 TDECAY = 0;
+    qint32 TOFF = 0;
+    qint32 AdaptiveBlanking = 0;
+    bool PWMMode = false;         // DC-motor mode: bridges driven as PWM channels
+    bool BINxButtonsMode = false; // BIN1/BIN2 buttons move the motor
+    bool AutoRunMode = false;     // stand-alone speed mode
+    qint32 DTIME = 0;
+    qint32 TDRIVE = 0;
+    qint32 IDRIVE = 0;
+    // The module's custom name. This is the device object's one name member:
+    // SetDriverName and the 0xC0 reply both store here.
+    QString DriverName;
+    qint32 I2CAddress = 0;
+    qint32 ModbusConfig = 0; // 0..5, baud rate and parity
+};
+
+// The predriver's register image (CTRL, TORQUE, OFF, BLANK, DECAY, STALL,
+// DRIVE, STATUS; 12 significant bits each) and the extra values that travel
+// with it.
+struct RegisterImage
+{
+    static constexpr int count = 8;
+    quint32 Register[count] = {};
+    qint32 TemperatureLimitByte = 0;
+    quint32 IdleCurrentCode = 0;    // bits 0..7 torque, bits 8..9 gain code
+    quint32 ReducedCurrentCode = 0; // same layout
+};
+
+// One trajectory block: the device object holds the live one, the
+// configuration list stores one per entry (trajectoryBlocks).
+struct TrajectoryData
+{
+    qint32 TargetPosition = 0;  // steps
+    qint32 RequestedSpeed = 0;  // steps/s, negative when AutoRunInvertDirection
+    qint32 CurrentPosition = 0; // from real-time data, not sent
+    qint32 CurrentSpeed = 0;    // from real-time data, not sent
+    qint32 MaxSpeed = 0;        // steps/s
+    qint32 MaxAccel = 0;        // steps/s^2
+    qint32 MaxDecel = 0;        // steps/s^2
+    qint32 PosLimitUpper = 0;   // application side only
+    qint32 PosLimitLower = 0;   // application side only
+    qint32 BIN1Steps = 0;
+    qint32 BIN2Steps = 0;
+    qint32 SmallStep = 0; // application side only
+    qint32 LargeStep = 0; // application side only
+    bool EnableEndSwitch = false;
+    bool NCTypeSwitch = false;
+    bool AutoRunInvertDirection = false;
+};
+
+// DC-motor PWM request and the timer values computed from it.
+struct PWMSettingsRecord
+{
+    qint32 DutyA = 0;     // percent, -100..100
+    qint32 DutyB = 0;     // percent, -100..100
+    qint32 Frequency = 0; // requested, Hz
+    qint32 Period = 0;    // timer ticks - 1
+    qint32 AForward = 0;
+    qint32 AReverse = 0;
+    qint32 BForward = 0;
+    qint32 BReverse = 0;
+    qint32 ActualFrequency = 0; // Hz the timer really produces
+};
+
+// The module's live values, decoded from each 0xA0 report.
+struct RTDataRecord
+{
+    quint8 InputPins = 0; // the raw pin byte
+    bool InpBootloaderOverride = false;
+    bool InpSleep = false; // enable input: the driver is enabled, not asleep
+    bool InpStep = false;
+    bool InpDir = false;
+    bool InpBIN1 = false;
+    bool InpBIN2 = false;
+    bool InpEndSwitch = false;
+    bool DriverEnabled = false;
+
+    double Voltage = 0.0;     // V, this report
+    double Temperature = 0.0; // degrees Celsius, smoothed over reports
+    bool PowerOK = false;     // Voltage >= 8.0 V
+    double FilteredVoltage = 0.0;
+    double FilteredTemperature = 0.0;
+    static constexpr int historyLength = 5;
+    double VoltageHistory[historyLength] = {}; // newest first
+    double TemperatureHistory[historyLength] = {};
+
+    qint32 DriverStatus = 0; // index into driverStatusTexts
+    qint32 DriverMode = 0;   // DriverMode:: values
+    qint32 GainCode = 0;
+    qint32 CurrentCode = 0;
+    double MotorCurrent = 0.0; // A
+    qint32 FaultFlags = 0;     // six bits, InputReport::fault*
+    qint32 TickRate = 0;       // trajectory calculation ticks per second
+    qint32 CurrentPosition = 0;
+    qint32 CurrentSpeed = 0;
+};
+
+// The module's identity, decoded from each device-info reply.
+struct DeviceInfoRecord
+{
+    quint8 BootloaderVersionHigh = 0;
+    quint8 BootloaderVersionLow = 0;
+    quint8 AppVersionHigh = 0;
+    quint8 AppVersionLow = 0;
+    quint8 ModeByte = 0;
+    quint8 Byte6 = 0;
+    bool BootloaderMode = false; // ModeByte == 0xB0
+    quint32 Signature = 0;
+    bool SignatureValid = false;
+    bool FirmwareCurrent = false; // version 0x0121
+    double Voltage = 0.0;
+    double Temperature = 0.0;
+    quint8 Serial[InputReport::infoSerialBytes] = {};
+    QString SerialText;
+};
+
+// The one device object: the HID link to the module, the command reports,
+// the decoding of incoming reports, and every record that describes the
+// module. It lives for the whole process (zorvekDrv).
+class ZorvekDRV : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The busy field holds this while a device-info exchange or a values write runs.
+    static constexpr qint32 busyMarker = 111;
+    static constexpr int enumPeriodMs = 200;
+    static constexpr int rxPeriodMs = 10;
+
+    ZorvekDRV();
+    ~ZorvekDRV() override;
+
+    // --- Link members (device/zorvekdrv.cpp, device/hidlink.cpp) ---
+    QString manufacturerString;
+    QString productString;
+    QString serialString;
+    hid_device_info* deviceList = nullptr; // last enumeration, freed by the next
+    hid_device* deviceHandle = nullptr;
+    bool connected = false;
+    bool found = false;
+    qint32 transferCount = 0;
+    qint32 busy = 0;
+    bool replyReceived = false;
+    qint32 tryCounter = 0;
+    quint32 scramblingKey = 0;
+    Logger* logger = nullptr;         // may be null: nothing is logged
+    OperatorPrompt* prompt = nullptr; // may be null: message boxes are only logged
+    QTimer* usbEnumTimer;
+    QTimer* usbRxTimer;
+    unsigned char outputReport[OutputReport::size] = {};
+    unsigned char inputReport[InputReport::readRoom] = {};
+    // Path of the open module and paths that another program holds locked;
+    // the enumeration passes over both (device/hidlink.cpp).
+    QByteArray heldPath;
+    QList<QByteArray> lockedPaths;
+    int lockFd = -1;
+
+    // --- Command members (device/commands.cpp) ---
+    quint32 stepFrequency = 0; // |f| of the last SetStepFrequency
+    quint8 stepDirection = 1;  // 1 forward or stop, 0 reverse
+    quint32 stepPeriod = 0;    // step clock ticks - 1
+    quint8 buttonNumber = 0;   // 0 none, 1 BIN1, 2 BIN2
+
+    // --- Records ---
+    RTDataRecord RTData;         // device/incomingreports.cpp
+    DeviceInfoRecord DeviceInfo; // device/incomingreports.cpp
+    qint32 rtReportCount = 0;    // counted by the window's DisplayRTData, never reset
+    DriverSettingsRecord DriverSettings;
+    RegisterImage Registers;
+    TrajectoryData Trajectory;
+    PWMSettingsRecord PWM;
+
+    // Predriver tables, indexed by DTIME, TDRIVE and IDRIVE.
+    double DeadTimeNs[4];
+    double GateChargeNc;
+    double GateDriveTimeNs[4];
+    double GateDriveCurrentMa[4];
+
+    // --- Firmware members (firmware/) ---
+    QString rememberedSerial; // a module the operator agreed to restart for an update
+    int fwProgressValue = 0;  // sector * 128 + subsector of the report about to be sent
+
+signals:
+    void newDriverInfoAvailable();
+    void newDriverValuesAvailable();
+    void newRTDataAvailable();
+    void newFWProgressValueAvailable();
+
+public slots:
+    void USBEnumTimerHandler();                                    // device/hidlink.cpp
+    void USBRXTimerHandler();                                      // device/incomingreports.cpp
+    void EnableRTStream();                                         // device/commands.cpp
+    void EncodeData(unsigned char data[], quint32 nKey);           // device/commands.cpp
+    void ClearHIDReadBuffer();                                     // device/hidlink.cpp
+    void CheckFirmware();                                          // firmware/
+    quint32 CalculateCRC(int nSector, const unsigned char* Flash); // firmware/
+    void Buffer2DriverRegisters();                                 // config/
+    void Buffer2OtherSettings();                                   // config/
+    void VM_T_Filter();                                            // device/incomingreports.cpp
+
+public:
+    // --- Link (device/zorvekdrv.cpp, device/hidlink.cpp) ---
+    void InitTimers();
+    // Detaches the window that is going away: stops both timers, closes an
+    // open module without logging, forgets the logger and the prompt.
+    void Shutdown();
+    void ConnectDevice();
+    void GetDeviceInfo();
+    void SendHIDReport();
+    void DisconnectDevice();
+    void DelayMs(int ms);
+    // Writes one log line when a logger is set.
+    void Log(const QString& line);
+
+    // --- Command catalogue (device/commands.cpp) ---
+    void RestartDevice();
+    void EnableDriver();
+    void SleepDriver();
+    void SaveDriverValues();
+    void StopTrajectory();
+    void SetHome();
+    void GetDriverValues();
+    void GetDriverName();
+    void SetDriverName(const QString& name);
+    int SetStepFrequency(int frequency);
+    void CalcPWMSettings();
+    void WritePWM();
+    void WriteTrajectory();
+    void TestButtons();
+
+    // --- Incoming reports (device/incomingreports.cpp) ---
+    void Buffer2RTData();
+    void Buffer2DeviceInfo();
+    void Buffer2DriverName();
+
+    // --- Driver settings and register image (config/, pending in device/pendingseams.cpp) ---
+    void DrvSettings2Registers();
+    void Registers2DrvSettings();
+    void Registers2Buffer();
+    void WriteDriverValues();
+    QString DrvSettings2List();
+    QString Registers2List();
+    void List2DrvSettings(const QString& text);
+
+    // --- Firmware update (firmware/, pending in device/pendingseams.cpp) ---
+    void FullUpdate();
+
+    // --- Settings files (config/, pending in device/pendingseams.cpp) ---
+    void SaveSettings(const QString& fileName);
+    void LoadSettings(const QString& fileName);
+
+private:
+    // One receive: read, check, decode, announce. False when the tick must stop.
+    bool ReceiveOneReport();
+    bool IsMatchingModule(const hid_device_info* entry) const;
+    bool IsPassedOver(const QByteArray& path) const;
+    // Takes the advisory lock of the opened path; false when another program holds it.
+    bool LockPath(const QByteArray& path);
+    void ReleaseLock();
+    void CloseHandle();
+    void ReportException(const QString& title, const QString& text, const QString& logLine);
+};
+
+// The process-wide device object (defined in app/appglobals.cpp, first of all globals).
+extern ZorvekDRV zorvekDrv;

@@ -1,0 +1,121 @@
+#include "virtualmodule.h"
+
+#include "device/reportlayout.h"
+
+#include <algorithm>
+
+namespace {
+// The serial of a module made without one.
+constexpr ModuleScrambler::Serial defaultSerial = {0x5A, 0x38, 0x38, 0x01, 0x4D, 0x41, 0x52, 0x4C,
+                                                   0x00, 0x17, 0x2C, 0x9E, 0x00, 0x00, 0x04, 0x21};
+} // namespace
+
+VirtualModule::VirtualModule(Config config) : config(std::move(config))
+{
+    if (!this->config.serial)
+        this->config.serial = defaultSerial;
+    SetName(this->config.name);
+}
+
+ModuleScrambler::Serial VirtualModule::Serial() const
+{
+    return config.serial.value_or(defaultSerial);
+}
+
+std::uint32_t VirtualModule::Key() const
+{
+    return ModuleScrambler::KeyFromSerial(Serial());
+}
+
+void VirtualModule::CorruptNextReply(Corruption corrupt)
+{
+    if (!corrupt) {
+        corrupt = [](ModuleReport& report) {
+            for (auto& byte : report)
+                byte = static_cast<std::uint8_t>(~byte);
+        };
+    }
+    corruption = std::move(corrupt);
+}
+
+std::vector<int> VirtualModule::ReceivedCodes() const
+{
+    std::vector<int> codes;
+    codes.reserve(received.size());
+    for (const auto& command : received)
+        codes.push_back(command.code);
+    return codes;
+}
+
+void VirtualModule::Receive(const ModuleScrambler::Report& written, std::int64_t nowUs)
+{
+    ReceivedCommand command;
+    command.report = written;
+    command.timeUs = nowUs;
+    command.scrambled = ModuleScrambler::IsScrambled(written);
+    if (command.scrambled)
+        ModuleScrambler::Descramble(command.report, Key());
+    command.code = command.report[OutputReport::commandCode];
+    received.push_back(command);
+    HandleCommand(received.back());
+}
+
+void VirtualModule::HandleCommand(const ReceivedCommand& command)
+{
+    switch (command.code) {
+    case Command::getDeviceInfo:
+    case Command::setDriverName:
+    case Command::getDriverName:
+        HandleIdentity(command);
+        break;
+    case Command::enableRTStream:
+    case Command::enableDriver:
+        HandleStream(command);
+        break;
+    default:
+        // Commands of groups not modelled yet are recorded and otherwise ignored.
+        break;
+    }
+}
+
+void VirtualModule::Produce(std::int64_t nowUs)
+{
+    while (nextStreamUs && *nextStreamUs <= nowUs) {
+        Send(RealTimeReport(), *nextStreamUs);
+        *nextStreamUs += streamPeriodUs;
+    }
+}
+
+std::deque<VirtualModule::SentReport> VirtualModule::TakeOutput()
+{
+    std::deque<SentReport> taken;
+    taken.swap(output);
+    return taken;
+}
+
+void VirtualModule::PowerDown()
+{
+    nextStreamUs.reset();
+    output.clear();
+}
+
+void VirtualModule::Reply(ModuleReport report, std::int64_t timeUs)
+{
+    if (silent)
+        return;
+    if (repliesToDrop > 0) {
+        --repliesToDrop;
+        return;
+    }
+    if (corruption) {
+        (*corruption)(report);
+        corruption.reset();
+    }
+    output.push_back({report, timeUs});
+}
+
+void VirtualModule::Send(const ModuleReport& report, std::int64_t timeUs)
+{
+    if (!silent)
+        output.push_back({report, timeUs});
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "device/deviceids.h"
+#include "device/reportlayout.h"
+#include "modulereport.h"
+#include "modulescrambler.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A Zorvek88 module as seen from its own side of the USB link: it takes the
+// 65-byte output reports the application writes, undoes their scrambling,
+// answers each command with its input report and, once asked, streams a
+// real-time report every 10 ms of its clock. The virtual bus (virtualbus.h)
+// owns every module, feeds it the writes and delivers what it produces to
+// the open handles; tests and the bench window act on it through the
+// setters below. Not thread-safe: use it from the thread that calls hid_*.
+class VirtualModule
+{
+public:
+    // What the real-time report (and partly the device-info reply) carries.
+    // Raw fields hold the codes as they travel; the helpers convert the
+    // natural ones from and to engineering units.
+    struct Live
+    {
+        std::uint8_t inputPins = 0;          // bit masks: InputReport::pin...
+        std::uint16_t voltageCode = 167;     // about 12.0 V
+        std::int32_t position = 0;           // steps
+        std::int32_t speed = 0;              // steps per second
+        std::uint16_t temperatureCode = 200; // 25.0 degC
+        std::uint8_t statusCode = ModuleDriverStatus::sleep;
+        std::uint8_t mode = DriverMode::defaultStepDir;
+        std::uint8_t gainCode = 1; // bits 0..1
+        std::uint8_t currentCode = 0;
+        std::uint8_t faultFlags = 0;       // bits 0..5
+        std::uint16_t tickRateCode = 2500; // tick rate / 20
+
+        // Volts = code / 1024 * 3.3 * 49.2 / 2.2; the nearest code is kept.
+        void SetVoltage(double volts);
+        double Voltage() const;
+        // 0.125 degC per count.
+        void SetTemperature(double celsius);
+        double Temperature() const;
+        void SetTickRate(int rate);
+        int TickRate() const;
+        void SetInput(std::uint8_t pinMask, bool on);
+        bool Input(std::uint8_t pinMask) const { return (inputPins & pinMask) != 0; }
+    };
+
+    struct Config
+    {
+        std::uint16_t vendorId = DeviceIds::vendorId;
+        std::uint16_t productId = DeviceIds::productId;
+        // Empty: the enumeration entry carries a NULL manufacturer string.
+        std::optional<std::string> manufacturer = std::string(DeviceIds::manufacturer);
+        std::string product = "Zorvek88";
+        // Empty: VirtualBus::Plug gives each module a serial of its own.
+        std::optional<ModuleScrambler::Serial> serial;
+        std::uint8_t bootloaderVersionHigh = 0x01;
+        std::uint8_t bootloaderVersionLow = 0x03;
+        std::uint8_t appVersionHigh = ModuleIdentity::firmwareVersionMajor;
+        std::uint8_t appVersionLow = ModuleIdentity::firmwareVersionMinor;
+        std::uint8_t modeByte =
+            ModuleModeByte::application; // or ModuleIdentity::bootloaderModeByte
+        std::uint32_t signature = ModuleIdentity::validSignature;
+        std::string name; // the stored custom name, UTF-8, at most 32 bytes
+        Live live;
+    };
+
+    // One command as the module understood it.
+    struct ReceivedCommand
+    {
+        // Descrambled, numbered like the output report: position 0 the
+        // report id, 2 the command code, 64 the salt as it arrived.
+        ModuleScrambler::Report report{};
+        std::uint8_t code = 0;
+        std::int64_t timeUs = 0;
+        bool scrambled = false;
+    };
+
+    // A report the module has sent, stamped with the module time it was due.
+    struct SentReport
+    {
+        ModuleReport bytes{};
+        std::int64_t producedUs = 0;
+    };
+
+    using Corruption = std::function<void(ModuleReport&)>;
+
+    static constexpr std::int64_t streamPeriodUs = 10000;
+    static constexpr int nameBytes = 32;
+
+    explicit VirtualModule(Config config);
+
+    // --- control API for tests and the bench ---------------------------------
+    // Identity and stored values; changes show in the next reply (and the
+    // serial in the key used from then on).
+    Config& Configuration() { return config; }
+    const Config& Configuration() const { return config; }
+    Live& LiveValues() { return config.live; }
+    ModuleScrambler::Serial Serial() const;
+    std::string SerialText() const;
+    std::uint32_t Key() const;
+    std::string Name() const;              // the stored name up to its first 0 byte
+    void SetName(const std::string& utf8); // keeps at most 32 bytes, as command 192 does
+
+    // A silent module takes in commands (and records them) but answers
+    // nothing and streams nothing.
+    void SetSilent(bool silent) { this->silent = silent; }
+    bool IsSilent() const { return silent; }
+
+    // The next count replies to commands are lost (the stream is not affected).
+    void DropNextReplies(int count = 1) { repliesToDrop += count; }
+    // The next reply to a command goes out changed by corrupt; by default
+    // every byte is inverted, so that its reply type is no longer valid.
+    void CorruptNextReply(Corruption corrupt = {});
+
+    bool IsStreaming() const { return nextStreamUs.has_value(); }
+
+    const std::vector<ReceivedCommand>& Received() const { return received; }
+    std::vector<int> ReceivedCodes() const;
+    void ClearReceived() { received.clear(); }
+
+    // --- used by the virtual bus ----------------------------------------------
+    // Takes one 65-byte write made at module time nowUs.
+    void Receive(const ModuleScrambler::Report& written, std::int64_t nowUs);
+    // Produces what is due up to nowUs (the real-time stream).
+    void Produce(std::int64_t nowUs);
+    // Hands over and forgets everything produced so far, oldest first.
+    std::deque<SentReport> TakeOutput();
+    // Unplugging cuts the power: the stream stops and nothing produced is
+    // kept; identity, stored name, live values and the record stay.
+    void PowerDown();
+
+    // Report builders, pure functions of the module's state.
+    ModuleReport DeviceInfoReport() const;
+    ModuleReport NameReport() const;
+    ModuleReport RealTimeReport() const;
+
+private:
+    // One handler per command group. Later groups get their own files:
+    // the register store (128, 129, 130, 134, 136: replies 0x81 and 0x87),
+    // the motor model (144, 176 to 180) and the boot loader with its flash
+    // (2 to 6); each adds its cases to HandleCommand.
+    void HandleCommand(const ReceivedCommand& command);
+    void HandleIdentity(const ReceivedCommand& command); // moduleidentity.cpp
+    void HandleStream(const ReceivedCommand& command);   // modulestream.cpp
+
+    // A reply to a command: subject to silence and the reply faults.
+    void Reply(ModuleReport report, std::int64_t timeUs);
+    // A report the module sends on its own: subject to silence only.
+    void Send(const ModuleReport& report, std::int64_t timeUs);
+
+    Config config;
+    std::array<std::uint8_t, nameBytes> storedName{};
+    bool silent = false;
+    int repliesToDrop = 0;
+    std::optional<Corruption> corruption;
+    std::optional<std::int64_t> nextStreamUs;
+    std::vector<ReceivedCommand> received;
+    std::deque<SentReport> output;
+};
