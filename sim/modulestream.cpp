@@ -45,7 +45,7 @@ void VirtualModule::HandleStream(const ReceivedCommand& command)
 
 ModuleReport VirtualModule::RealTimeReport() const
 {
-    const Live& live = config.live;
+    const Live live = ReportedLive();
     ModuleReport report{};
     report[InputReport::replyType] = ReplyType::rtData;
     report[InputReport::rtInputPins] = live.inputPins;

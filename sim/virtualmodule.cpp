@@ -81,6 +81,7 @@ void VirtualModule::HandleCommand(const ReceivedCommand& command)
 void VirtualModule::Produce(std::int64_t nowUs)
 {
     while (nextStreamUs && *nextStreamUs <= nowUs) {
+        AdvancePhysics(*nextStreamUs);
         Send(RealTimeReport(), *nextStreamUs);
         *nextStreamUs += streamPeriodUs;
     }

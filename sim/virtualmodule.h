@@ -2,6 +2,7 @@
 
 #include "device/deviceids.h"
 #include "device/reportlayout.h"
+#include "modulephysics.h"
 #include "modulereport.h"
 #include "modulescrambler.h"
 
@@ -126,6 +127,21 @@ public:
     std::vector<int> ReceivedCodes() const;
     void ClearReceived() { received.clear(); }
 
+    // --- control API of the module's physics (modulephysics.cpp) -------------
+    // Off by default: the live values stay exactly as set. On, each real-time
+    // report takes the supply voltage and the board temperature from the
+    // physics, and the reported status and current follow power (under 8 V:
+    // no motor power) and overtemperature (above the temperature limit:
+    // overheated, at the reduced current).
+    ModulePhysics& Physics() { return physics; }
+    const ModulePhysics& Physics() const { return physics; }
+    // The live values as the next real-time report carries them.
+    Live ReportedLive() const;
+    // The winding current (A) the driver puts through the motor now.
+    double WindingCurrent() const;
+    double TemperatureLimit() const;
+    std::uint16_t ReducedCurrentCode() const; // bits 0..7 torque, 8..9 gain code
+
     // --- used by the virtual bus ----------------------------------------------
     // Takes one 65-byte write made at module time nowUs.
     void Receive(const ModuleScrambler::Report& written, std::int64_t nowUs);
@@ -150,6 +166,8 @@ private:
     void HandleCommand(const ReceivedCommand& command);
     void HandleIdentity(const ReceivedCommand& command); // moduleidentity.cpp
     void HandleStream(const ReceivedCommand& command);   // modulestream.cpp
+    // Brings temperature and voltage up to a report due at nowUs.
+    void AdvancePhysics(std::int64_t nowUs); // modulephysics.cpp
 
     // A reply to a command: subject to silence and the reply faults.
     void Reply(ModuleReport report, std::int64_t timeUs);
@@ -164,4 +182,5 @@ private:
     std::optional<std::int64_t> nextStreamUs;
     std::vector<ReceivedCommand> received;
     std::deque<SentReport> output;
+    ModulePhysics physics;
 };

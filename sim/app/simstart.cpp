@@ -1,0 +1,85 @@
+#include "simstart.h"
+
+#include "benchwindow.h"
+#include "mainwindow.h"
+#include "sim/virtualbus.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QPixmap>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+constexpr double startSupplyVolts = 24.0;
+constexpr int benchGap = 12; // pixels between the two windows
+constexpr std::uint8_t startCurrentCode = 100;
+
+std::optional<int> IntFromEnvironment(const char* name)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+void SaveShot(QWidget& widget, const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    if (!widget.grab().save(fileName))
+        qWarning() << "Could not write the screenshot" << fileName;
+}
+} // namespace
+
+namespace SimStart {
+
+VirtualModule& PlugStartModule()
+{
+    VirtualModule::Config config;
+    config.name = "Virtual bench module";
+    config.live.SetVoltage(startSupplyVolts);
+    VirtualModule& module = VirtualBus::Plug(config);
+    module.Physics().enabled = true;
+    module.Physics().supplyVolts = startSupplyVolts;
+    module.Physics().SetNoise(true);
+    return module;
+}
+
+Options FromEnvironment()
+{
+    Options options;
+    options.tab = IntFromEnvironment("ZORVEK88_SIM_TAB");
+    options.windowShot = qEnvironmentVariable("ZORVEK88_SIM_SCREENSHOT");
+    options.benchShot = qEnvironmentVariable("ZORVEK88_SIM_BENCH_SCREENSHOT");
+    if (const auto delay = IntFromEnvironment("ZORVEK88_SIM_SCREENSHOT_DELAY_MS"))
+        options.shotDelayMs = *delay;
+    options.enableDriver = IntFromEnvironment("ZORVEK88_SIM_ENABLE").value_or(0) != 0;
+    return options;
+}
+
+void Apply(const Options& options, MainWindow& window, BenchWindow& bench, VirtualModule& module)
+{
+    bench.move(window.frameGeometry().topRight() + QPoint(benchGap, 0));
+    if (options.tab) {
+        if (auto* tabs = window.findChild<QTabWidget*>("tabMainTab"))
+            tabs->setCurrentIndex(*options.tab);
+    }
+    if (options.enableDriver) {
+        VirtualModule::Live& live = module.LiveValues();
+        live.SetInput(InputReport::pinEnable, true);
+        live.statusCode = ModuleDriverStatus::active;
+        if (live.currentCode == 0)
+            live.currentCode = startCurrentCode;
+    }
+    if (!options.TakesShots())
+        return;
+    QTimer::singleShot(options.shotDelayMs, &window, [&window, &bench, options] {
+        SaveShot(window, options.windowShot);
+        SaveShot(bench, options.benchShot);
+        QApplication::quit();
+    });
+}
+
+} // namespace SimStart
