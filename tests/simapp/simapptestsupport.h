@@ -1,0 +1,94 @@
+#pragma once
+
+#include "benchwindow.h"
+#include "device/zorvekdrv.h"
+#include "mainwindow.h"
+#include "sim/virtualbus.h"
+
+#include <QAbstractButton>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+// The simulator as a person uses it, on the manual clock: the main window,
+// one module with its physics on (noise off) and the bench acting on it.
+// The test drives the link's ticks itself.
+class SimAppFixture
+{
+public:
+    SimAppFixture()
+    {
+        zorvekDrv.Shutdown();
+        zorvekDrv.RTData = RTDataRecord();
+        zorvekDrv.DeviceInfo = DeviceInfoRecord();
+        VirtualBus::Reset();
+        VirtualBus::SetManualClock(true);
+        VirtualModule::Config config;
+        config.live.SetVoltage(startVolts);
+        module = &VirtualBus::Plug(config);
+        module->Physics().enabled = true;
+        module->Physics().supplyVolts = startVolts;
+        window = std::make_unique<MainWindow>(nullptr);
+        zorvekDrv.usbEnumTimer->stop();
+        bench = std::make_unique<BenchWindow>(*module);
+    }
+
+    ~SimAppFixture()
+    {
+        bench.reset();
+        window.reset();
+        VirtualBus::Reset();
+    }
+
+    // One enumeration tick: finds the module and runs the handshake.
+    bool Connect()
+    {
+        zorvekDrv.USBEnumTimerHandler();
+        return zorvekDrv.connected;
+    }
+
+    // Lets module time pass and the receive tick take in what came.
+    void Tick(double ms = VirtualModule::streamPeriodUs / 1000.0)
+    {
+        VirtualBus::AdvanceClock(ms);
+        zorvekDrv.USBRXTimerHandler();
+    }
+
+    template <typename Widget> Widget* BenchWidget(const char* name) const
+    {
+        return bench->findChild<Widget*>(name);
+    }
+
+    template <typename Widget> Widget* WindowWidget(const char* name) const
+    {
+        return window->findChild<Widget*>(name);
+    }
+
+    void ClickBench(const char* name)
+    {
+        auto* button = BenchWidget<QAbstractButton>(name);
+        QVERIFY2(button, name);
+        button->click();
+    }
+
+    // The log pane's lines, the time stamps cut off.
+    QStringList LogLines() const
+    {
+        QStringList lines;
+        const QString text = WindowWidget<QPlainTextEdit>("pteLog")->toPlainText();
+        for (const QString& line : text.split('\n', Qt::SkipEmptyParts))
+            lines.append(line.mid(timestampLength));
+        return lines;
+    }
+
+    static constexpr double startVolts = 24.0;
+    VirtualModule* module = nullptr;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<BenchWindow> bench;
+
+private:
+    static constexpr int timestampLength = 21; // "yyyy.MM.dd. hh:mm:ss "
+};
