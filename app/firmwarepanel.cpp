@@ -1,0 +1,29 @@
+// The Firmware tab: device info, restart, the manual full update and the
+// upload progress bar. The work itself is the device object's.
+
+#include "appglobals.h"
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+void MainWindow::on_btnGetDeviceInfo_clicked()
+{
+    zorvekDrv.GetDeviceInfo();
+}
+
+void MainWindow::on_btnRestart_clicked()
+{
+    zorvekDrv.RestartDevice();
+}
+
+// Straight to the update, without a version check or a question.
+void MainWindow::on_btnFullUpdate_clicked()
+{
+    zorvekDrv.FullUpdate();
+}
+
+// Runs inside the update, which keeps the event loop blocked: the bar
+// repaints itself synchronously as its value changes.
+void MainWindow::UpdateFWProgressBar()
+{
+    ui->pbUploadStatus->setValue(zorvekDrv.fwProgressValue);
+}
