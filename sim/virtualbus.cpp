@@ -122,6 +122,8 @@ void ProduceAll()
             slot.plugged = true;
             slot.module->Boot();
         }
+        if (slot.plugged)
+            TakeDeparture(slot);
         if (!slot.plugged)
             continue;
         slot.module->Produce(now);
