@@ -62,6 +62,13 @@ private slots:
         QCOMPARE(bar->value(), 1023);
         QVERIFY(LogPane().contains("All CRCs OK."));
         QCOMPARE(FirmwareFixture::Count(module->ReceivedCodes(), Command::writeSignature), 1);
+
+        // The link notices the restart, and the module returns with the new firmware.
+        QTRY_VERIFY(!zorvekDrv.connected);
+        VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
+        QTRY_VERIFY(zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.DeviceInfo.BootloaderMode);
+        QVERIFY(zorvekDrv.DeviceInfo.FirmwareCurrent);
     }
 
     void restartButton()
