@@ -24,25 +24,25 @@ const std::vector<Entry>& Entries()
 
 void Apply(VirtualModule& module, Kind kind)
 {
-    VirtualModule::Config& config = module.Configuration();
-    config.appVersionHigh = ModuleIdentity::firmwareVersionMajor;
-    config.appVersionLow = ModuleIdentity::firmwareVersionMinor;
-    config.modeByte = ModuleModeByte::application;
-    config.signature = ModuleIdentity::validSignature;
+    VirtualFlash::Version version{ModuleIdentity::firmwareVersionMajor,
+                                  ModuleIdentity::firmwareVersionMinor};
+    std::uint32_t signature = ModuleIdentity::validSignature;
+    bool bootloader = false;
     switch (kind) {
     case Kind::current:
         break;
     case Kind::oldVersion:
-        config.appVersionLow = oldVersionMinor;
+        version.second = oldVersionMinor;
         break;
     case Kind::corruptedSignature:
-        config.signature = corruptedSignature;
-        config.modeByte = ModuleIdentity::bootloaderModeByte;
+        signature = corruptedSignature;
+        bootloader = true;
         break;
     case Kind::bootloader:
-        config.modeByte = ModuleIdentity::bootloaderModeByte;
+        bootloader = true;
         break;
     }
+    module.InstallFirmware(version, signature, bootloader);
     VirtualBus::Replug(module);
 }
 

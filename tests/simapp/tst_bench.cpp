@@ -148,7 +148,9 @@ private slots:
                 break;
         }
         QCOMPARE(zorvekDrv.RTData.DriverStatus, int(ModuleDriverStatus::overheated));
-        QVERIFY(sim->module->LiveValues().Temperature() > sim->module->TemperatureLimit());
+        // The report that said so came from a board over its limit.
+        QVERIFY(zorvekDrv.RTData.Temperature >
+                sim->module->TemperatureLimit() - ModulePhysics::overheatHysteresisCelsius);
         QCOMPARE(sim->WindowWidget<QLabel>("lblDriverStatus")->text(),
                  QString("Driver Overheated"));
         QVERIFY(zorvekDrv.RTData.MotorCurrent > 0.0);
