@@ -24,6 +24,7 @@ public:
         zorvekDrv.Shutdown();
         zorvekDrv.RTData = RTDataRecord();
         zorvekDrv.DeviceInfo = DeviceInfoRecord();
+        zorvekDrv.rememberedSerial.clear();
         VirtualBus::Reset();
         VirtualBus::SetManualClock(true);
         VirtualModule::Config config;
@@ -38,6 +39,7 @@ public:
 
     ~SimAppFixture()
     {
+        zorvekDrv.rememberedSerial.clear();
         bench.reset();
         window.reset();
         VirtualBus::Reset();
@@ -48,6 +50,16 @@ public:
     {
         zorvekDrv.USBEnumTimerHandler();
         return zorvekDrv.connected;
+    }
+
+    // Lets a restarting module come back and one enumeration tick connect
+    // it; a link that has not noticed the module leaving does so first.
+    bool RestartAndReconnect()
+    {
+        if (zorvekDrv.connected)
+            zorvekDrv.USBRXTimerHandler();
+        VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
+        return Connect();
     }
 
     // Lets module time pass and the receive tick take in what came.

@@ -191,6 +191,29 @@ private slots:
         QCOMPARE(zorvekDrv.DeviceInfo.SignatureValid, signatureValid);
         QCOMPARE(zorvekDrv.DeviceInfo.FirmwareCurrent, appVersionLow == 0x21);
     }
+
+    // The old-firmware scenario is one the application mends: accepted, a
+    // restart into the boot loader, the update and a second restart bring
+    // the module back with the current firmware.
+    void oldFirmwareScenarioIsUpdated()
+    {
+        QVERIFY(sim->Connect());
+        sim->BenchWidget<QComboBox>("cbFirmwareScenario")->setCurrentIndex(1);
+        sim->ClickBench("pbApplyFirmwareScenario");
+        sim->Tick();
+        {
+            ModalAnswerer answerer(QDialogButtonBox::Ok);
+            sim->Connect(); // asks, and on OK restarts the module
+            QCOMPARE(answerer.seen().count, 1);
+        }
+        QVERIFY(!zorvekDrv.connected);
+        sim->RestartAndReconnect(); // back in the boot loader: updates, restarts
+        QVERIFY(sim->LogLines().contains("All CRCs OK."));
+        QVERIFY(sim->RestartAndReconnect());
+        QVERIFY(!zorvekDrv.DeviceInfo.BootloaderMode);
+        QVERIFY(zorvekDrv.DeviceInfo.FirmwareCurrent);
+        QVERIFY(zorvekDrv.DeviceInfo.SignatureValid);
+    }
 };
 
 ZORVEK_REGISTER_TEST(BenchActionsTest)
