@@ -1,4 +1,4 @@
-// Control-API setters the bench's firmware scenarios use.
+// Control-API setters of the bench: firmware scenarios and the enable input.
 
 #include "virtualmodule.h"
 
@@ -12,4 +12,10 @@ void VirtualModule::InstallFirmware(VirtualFlash::Version version, std::uint32_t
     config.modeByte =
         startInBootloader ? ModuleIdentity::bootloaderModeByte : ModuleModeByte::application;
     updatePending = false;
+}
+
+void VirtualModule::SetEnableInput(bool on)
+{
+    config.live.SetInput(InputReport::pinEnable, on);
+    config.live.statusCode = on ? ModuleDriverStatus::active : ModuleDriverStatus::sleep;
 }

@@ -168,13 +168,16 @@ public:
     double TemperatureLimit() const;
     std::uint16_t ReducedCurrentCode() const; // bits 0..7 torque, 8..9 gain code
 
-    // --- control API of the bench's firmware scenarios (modulebench.cpp) ------
+    // --- control API of the bench (modulebench.cpp) ---------------------------
     // Gives the module a flash as it would leave the factory with an
     // application of this version, the signature word and the program it
     // starts in (boot loader or application). Takes effect in the replies
     // at once; plug the module in again for the application to notice.
     void InstallFirmware(VirtualFlash::Version version, std::uint32_t signature,
                          bool startInBootloader);
+    // The enable input switched by hand: it wakes the driver or puts it to
+    // sleep, as command 161 does.
+    void SetEnableInput(bool on);
 
     // --- used by the virtual bus ----------------------------------------------
     // A module leaving the bus on its own: restarting (due back at backUs)

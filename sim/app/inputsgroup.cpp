@@ -52,9 +52,8 @@ void InputsGroup::Refresh()
 
 void InputsGroup::SetInput(std::uint8_t pinMask, bool on)
 {
-    VirtualModule::Live& live = module.LiveValues();
-    live.SetInput(pinMask, on);
-    // The enable input wakes the driver or puts it to sleep, as command 161 does.
     if (pinMask == InputReport::pinEnable)
-        live.statusCode = on ? ModuleDriverStatus::active : ModuleDriverStatus::sleep;
+        module.SetEnableInput(on);
+    else
+        module.LiveValues().SetInput(pinMask, on);
 }

@@ -67,11 +67,9 @@ void Apply(const Options& options, MainWindow& window, BenchWindow& bench, Virtu
             tabs->setCurrentIndex(*options.tab);
     }
     if (options.enableDriver) {
-        VirtualModule::Live& live = module.LiveValues();
-        live.SetInput(InputReport::pinEnable, true);
-        live.statusCode = ModuleDriverStatus::active;
-        if (live.currentCode == 0)
-            live.currentCode = startCurrentCode;
+        module.SetEnableInput(true);
+        if (module.LiveValues().currentCode == 0)
+            module.LiveValues().currentCode = startCurrentCode;
     }
     if (!options.TakesShots())
         return;
