@@ -58,6 +58,7 @@ void VirtualModule::Receive(const ModuleScrambler::Report& written, std::int64_t
     command.code = command.report[OutputReport::commandCode];
     received.push_back(command);
     HandleCommand(received.back());
+    TakeDriverModeByte(received.back());
 }
 
 void VirtualModule::HandleCommand(const ReceivedCommand& command)
@@ -69,8 +70,16 @@ void VirtualModule::HandleCommand(const ReceivedCommand& command)
         HandleIdentity(command);
         break;
     case Command::enableRTStream:
-    case Command::enableDriver:
         HandleStream(command);
+        break;
+    case Command::setStepFrequency:
+    case Command::enableDriver:
+    case Command::writePWM:
+    case Command::writeTrajectory:
+    case Command::stopTrajectory:
+    case Command::setHome:
+    case Command::testButtons:
+        HandleMotion(command);
         break;
     default:
         // Commands of groups not modelled yet are recorded and otherwise ignored.
@@ -81,9 +90,11 @@ void VirtualModule::HandleCommand(const ReceivedCommand& command)
 void VirtualModule::Produce(std::int64_t nowUs)
 {
     while (nextStreamUs && *nextStreamUs <= nowUs) {
+        AdvanceMotion(*nextStreamUs);
         Send(RealTimeReport(), *nextStreamUs);
         *nextStreamUs += streamPeriodUs;
     }
+    AdvanceMotion(nowUs);
 }
 
 std::deque<VirtualModule::SentReport> VirtualModule::TakeOutput()
@@ -95,6 +106,7 @@ std::deque<VirtualModule::SentReport> VirtualModule::TakeOutput()
 
 void VirtualModule::PowerDown()
 {
+    StopMotionAtPowerDown();
     nextStreamUs.reset();
     output.clear();
 }
