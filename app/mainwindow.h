@@ -56,15 +56,15 @@ public slots:
     void TrajDataChanged();
     void ConnectToPositionValueChanged(bool state);
     void on_vsFinPos_valueChanged();
-    void on_sbFinPos_valueChanged();
-    void on_sbPosLimitUpper_valueChanged();
-    void on_sbPosLimitLower_valueChanged();
+    void on_sbFinPos_valueChanged(int);
+    void on_sbPosLimitUpper_valueChanged(int);
+    void on_sbPosLimitLower_valueChanged(int);
     void on_btnLargDec_clicked();
     void on_btnSmallDec_clicked();
     void on_btnSmallInc_clicked();
     void on_btnLargInc_clicked();
     void on_hsReqSpeed_valueChanged();
-    void on_sbReqSpeed_valueChanged();
+    void on_sbReqSpeed_valueChanged(int);
     void on_btnWriteTraj_clicked();
     void on_btnStopTraj_clicked();
     void on_btnZeroCurPos_clicked();
@@ -72,7 +72,7 @@ public slots:
     void on_btnTestBIN2_clicked();
     void on_cbEnableBINxButtonsPosCtrl_toggled();
     void on_cbEnableAutoRunPosCtrl_toggled();
-    void on_sbVmax_valueChanged();
+    void on_sbVmax_valueChanged(int);
 
     // --- DC-motor PWM control (motion/pwmpanel.cpp) ---
     void ConnectToPWMValueChanged(bool state);

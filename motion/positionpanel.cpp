@@ -29,7 +29,7 @@ void MainWindow::ConnectToPositionValueChanged(bool state)
 {
     const FanIn fanIn[] = {
         {ui->vsFinPos, SIGNAL(valueChanged(int)), SLOT(on_vsFinPos_valueChanged())},
-        {ui->sbFinPos, SIGNAL(valueChanged(int)), SLOT(on_sbFinPos_valueChanged())},
+        {ui->sbFinPos, SIGNAL(valueChanged(int)), SLOT(on_sbFinPos_valueChanged(int))},
         {ui->sbVmax, SIGNAL(valueChanged(int)), SLOT(TrajDataChanged())},
         {ui->sbAccel, SIGNAL(valueChanged(int)), SLOT(TrajDataChanged())},
         {ui->sbDecel, SIGNAL(valueChanged(int)), SLOT(TrajDataChanged())},
@@ -132,18 +132,18 @@ void MainWindow::on_vsFinPos_valueChanged()
     TrajDataChanged();
 }
 
-void MainWindow::on_sbFinPos_valueChanged()
+void MainWindow::on_sbFinPos_valueChanged(int)
 {
     zorvekDrv.Trajectory.TargetPosition = ui->sbFinPos->value();
     TrajDataChanged();
 }
 
-void MainWindow::on_sbPosLimitUpper_valueChanged()
+void MainWindow::on_sbPosLimitUpper_valueChanged(int)
 {
     TrajDataChanged();
 }
 
-void MainWindow::on_sbPosLimitLower_valueChanged()
+void MainWindow::on_sbPosLimitLower_valueChanged(int)
 {
     TrajDataChanged();
 }
@@ -180,7 +180,7 @@ void MainWindow::on_hsReqSpeed_valueChanged()
     TrajDataChanged();
 }
 
-void MainWindow::on_sbReqSpeed_valueChanged()
+void MainWindow::on_sbReqSpeed_valueChanged(int)
 {
     zorvekDrv.Trajectory.RequestedSpeed = ui->sbReqSpeed->value();
     TrajDataChanged();
@@ -234,7 +234,7 @@ void MainWindow::on_cbEnableAutoRunPosCtrl_toggled()
     }
 }
 
-void MainWindow::on_sbVmax_valueChanged()
+void MainWindow::on_sbVmax_valueChanged(int)
 {
     // The fan-in takes sbVmax into the refresh.
 }

@@ -13,9 +13,9 @@
 void MainWindow::ConnectToPWMValueChanged(bool state)
 {
     try {
-        for (QObject* sender : {static_cast<QObject*>(ui->vsPWM_A),
-                                static_cast<QObject*>(ui->vsPWM_B),
-                                static_cast<QObject*>(ui->dialPWMFreq)}) {
+        for (QObject* sender :
+             {static_cast<QObject*>(ui->vsPWM_A), static_cast<QObject*>(ui->vsPWM_B),
+              static_cast<QObject*>(ui->dialPWMFreq)}) {
             if (state)
                 connect(sender, SIGNAL(valueChanged(int)), this, SLOT(PWMValueChanged()));
             else

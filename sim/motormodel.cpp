@@ -83,12 +83,10 @@ bool MotorModel::Tick(double dt)
         position += speed * dt;
         return false;
     case Goal::rampedSpeed:
-        speed = Approach(goalSpeed, dt);
-        position += speed * dt;
+        Advance(Approach(goalSpeed, dt), dt);
         return false;
     case Goal::stop:
-        speed = Approach(0.0, dt);
-        position += speed * dt;
+        Advance(Approach(0.0, dt), dt);
         if (speed == 0.0) {
             Finish();
             return true;
@@ -103,22 +101,39 @@ bool MotorModel::Tick(double dt)
         Finish();
         return true;
     }
-    // The fastest speed from which the motor can still stop on the target.
-    double cap = std::max(profile.maxSpeed, 0.0);
-    if (profile.maxDecel > 0.0)
-        cap = std::min(cap, std::sqrt(2.0 * profile.maxDecel * std::abs(distance)));
     const double direction = distance > 0.0 ? 1.0 : -1.0;
-    const double next = Approach(distance == 0.0 ? 0.0 : direction * cap, dt);
-    const double step = next * dt;
+    const double next = Approach(distance == 0.0 ? 0.0 : direction * BrakingCap(distance, dt), dt);
+    const double step = (speed + next) / 2.0 * dt;
     const bool reaches = distance == 0.0 || (distance > 0.0 && step >= distance) ||
                          (distance < 0.0 && step <= distance);
-    if (reaches &&
-        (profile.maxDecel <= 0.0 || std::abs(next) <= SnapSpeed(profile.maxDecel, dt))) {
+    if (reaches && (profile.maxDecel <= 0.0 || std::abs(next) <= SnapSpeed(profile.maxDecel, dt))) {
         position = target;
         Finish();
         return true;
     }
-    speed = next;
-    position += step;
+    Advance(next, dt);
     return false;
+}
+
+void MotorModel::Advance(double next, double dt)
+{
+    // The speed changes evenly over the tick, so the way is its mean.
+    position += (speed + next) / 2.0 * dt;
+    speed = next;
+}
+
+double MotorModel::BrakingCap(double distance, double dt) const
+{
+    double cap = std::max(profile.maxSpeed, 0.0);
+    if (profile.maxDecel <= 0.0)
+        return cap;
+    // The fastest speed v for the end of this tick from which braking still
+    // stops on the target: the way of this tick, (speed + v) / 2 * dt, and
+    // the braking way v^2 / (2 * decel) together fit into the distance.
+    const double decel = profile.maxDecel;
+    const double room = std::abs(distance) - std::abs(speed) * dt / 2.0;
+    if (room <= 0.0)
+        return 0.0;
+    const double half = decel * dt / 2.0;
+    return std::min(cap, -half + std::sqrt(half * half + 2.0 * decel * room));
 }

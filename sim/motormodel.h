@@ -21,7 +21,14 @@ public:
         double maxDecel = 0.0; // steps/s^2, 0: at once
     };
 
-    enum class Goal { none, constantSpeed, position, rampedSpeed, stop };
+    enum class Goal
+    {
+        none,
+        constantSpeed,
+        position,
+        rampedSpeed,
+        stop
+    };
 
     void RunAt(double speed);
     void MoveTo(double target, const Profile& profile);
@@ -48,12 +55,15 @@ private:
     // acceleration, slowing down the deceleration; passing through 0 takes
     // a tick of its own.
     double Approach(double goalSpeed, double dt) const;
+    // The speed a position goal may have at the end of this tick.
+    double BrakingCap(double distance, double dt) const;
+    void Advance(double next, double dt);
     void Finish();
 
     Goal goal = Goal::none;
     double position = 0.0;
     double speed = 0.0;
-    double target = 0.0;     // position goal
-    double goalSpeed = 0.0;  // constant and ramped speed goals
+    double target = 0.0;    // position goal
+    double goalSpeed = 0.0; // constant and ramped speed goals
     Profile profile;
 };

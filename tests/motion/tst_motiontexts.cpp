@@ -26,7 +26,9 @@ private slots:
 
     void autoRunSpeed()
     {
-        QCOMPARE(MotionTexts::AutoRunSpeedText(QFETCH(qint64, requested)), QFETCH(QString, text));
+        QFETCH(qint64, requested);
+        QFETCH(QString, text);
+        QCOMPARE(MotionTexts::AutoRunSpeedText(requested), text);
     }
 
     void pwmLines_data()
@@ -44,7 +46,8 @@ private slots:
 
     void pwmLines()
     {
-        const QList<int> v = QFETCH(QList<int>, values);
+        QFETCH(QList<int>, values);
+        const QList<int> v = values;
         PWMSettingsRecord pwm;
         pwm.DutyA = v[0];
         pwm.DutyB = v[1];
@@ -54,8 +57,10 @@ private slots:
         pwm.BForward = v[5];
         pwm.BReverse = v[6];
         pwm.ActualFrequency = v[7];
-        QCOMPARE(MotionTexts::PWMRequestLine(pwm), QFETCH(QString, request));
-        QCOMPARE(MotionTexts::PWMTimerLine(pwm), QFETCH(QString, timer));
+        QFETCH(QString, request);
+        QCOMPARE(MotionTexts::PWMRequestLine(pwm), request);
+        QFETCH(QString, timer);
+        QCOMPARE(MotionTexts::PWMTimerLine(pwm), timer);
     }
 };
 

@@ -100,10 +100,12 @@ private slots:
     void navigationStopsAtTheLimits()
     {
         QFETCH(int, expected);
-        ui->sbFinPos->setValue(QFETCH(int, start));
+        QFETCH(int, start);
+        ui->sbFinPos->setValue(start);
         fixture->ForgetCommands();
 
-        fixture->Window().findChild<QPushButton*>(QFETCH(QString, button))->click();
+        QFETCH(QString, button);
+        fixture->Window().findChild<QPushButton*>(button)->click();
 
         QCOMPARE(ui->sbFinPos->value(), expected);
         QCOMPARE(ui->vsFinPos->value(), expected);
@@ -163,9 +165,11 @@ private slots:
     {
         QFETCH(int, maxSpeed);
         ui->sbVmax->setValue(maxSpeed);
-        ui->sbReqSpeed->setValue(QFETCH(int, request));
+        QFETCH(int, request);
+        ui->sbReqSpeed->setValue(request);
 
-        QCOMPARE(ui->lblAutoRunActualSpeed->text(), QFETCH(QString, label));
+        QFETCH(QString, label);
+        QCOMPARE(ui->lblAutoRunActualSpeed->text(), label);
         QCOMPARE(ui->hsReqSpeed->maximum(), maxSpeed);
         QCOMPARE(ui->sbReqSpeed->maximum(), maxSpeed);
         QCOMPARE(ui->hsReqSpeed->singleStep(), maxSpeed / 20);

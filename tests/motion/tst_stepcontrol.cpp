@@ -85,12 +85,15 @@ private slots:
 
         ui->hsStepSpeed->setValue(request);
 
-        QCOMPARE(ui->lblPR->text(), QFETCH(QString, shown));
+        QFETCH(QString, shown);
+        QCOMPARE(ui->lblPR->text(), shown);
         QCOMPARE(ui->lblFrequency->text(), QString::number(request));
         const auto sent = fixture->Commands(Command::setStepFrequency);
         QCOMPARE(int(sent.size()), 1);
-        QCOMPARE(SpeedOf(sent.back()).period, QFETCH(uint, period));
-        QCOMPARE(SpeedOf(sent.back()).direction, QFETCH(int, direction));
+        QFETCH(uint, period);
+        QCOMPARE(SpeedOf(sent.back()).period, period);
+        QFETCH(int, direction);
+        QCOMPARE(SpeedOf(sent.back()).direction, direction);
     }
 
     void narrowingTheDialClampsTheSpeed()
@@ -135,14 +138,16 @@ private slots:
 
     void stopAlwaysSendsZeroSpeed()
     {
-        ui->hsStepSpeed->setValue(QFETCH(int, speed));
+        QFETCH(int, speed);
+        ui->hsStepSpeed->setValue(speed);
         fixture->ForgetCommands();
 
         ui->btnStopStepDir->click();
 
         QCOMPARE(ui->lblFrequency->text(), QString("0"));
         const auto sent = fixture->Commands(Command::setStepFrequency);
-        QCOMPARE(int(sent.size()), QFETCH(int, commands));
+        QFETCH(int, commands);
+        QCOMPARE(int(sent.size()), commands);
         for (const auto& command : sent)
             QCOMPARE(SpeedOf(command).period, OutputReport::stepPeriodStop);
     }

@@ -132,21 +132,22 @@ private slots:
         QTest::addColumn<double>("seconds"); // the move's duration in continuous time
         QTest::newRow("triangle") << 5000.0 << MotorModel::Profile{10000, 2000, 2000}
                                   << 2 * std::sqrt(2.5);
-        QTest::newRow("backwards") << -5000.0 << MotorModel::Profile{10000, 2000, 2000}
-                                   << 2 * std::sqrt(2.5);
-        QTest::newRow("with cruise") << 100000.0 << MotorModel::Profile{10000, 2000, 2000}
-                                     << 15.0;
-        QTest::newRow("slow brake") << 20000.0 << MotorModel::Profile{10000, 4000, 1000} << 12.5;
+        QTest::newRow("backwards")
+            << -5000.0 << MotorModel::Profile{10000, 2000, 2000} << 2 * std::sqrt(2.5);
+        QTest::newRow("with cruise") << 100000.0 << MotorModel::Profile{10000, 2000, 2000} << 15.0;
+        // Peak v from v^2 / 8000 + v^2 / 2000 = 20000.
+        QTest::newRow("slow brake") << 20000.0 << MotorModel::Profile{10000, 4000, 1000}
+                                    << std::sqrt(32e6) * (1.0 / 4000 + 1.0 / 1000);
         QTest::newRow("no ramps") << 5000.0 << MotorModel::Profile{10000, 0, 0} << 0.5;
-        QTest::newRow("three steps") << 3.0 << MotorModel::Profile{10000, 2000, 2000}
-                                     << 2 * std::sqrt(3.0 / 2000);
+        QTest::newRow("three steps")
+            << 3.0 << MotorModel::Profile{10000, 2000, 2000} << 2 * std::sqrt(3.0 / 2000);
     }
 
     void trapezoidEndsOnTarget()
     {
         QFETCH(double, target);
         QFETCH(MotorModel::Profile, profile);
-        const double seconds = QFETCH(double, seconds);
+        QFETCH(double, seconds);
         MotorModel motor;
         motor.MoveTo(target, profile);
         const double ramp = std::max(profile.maxAccel, profile.maxDecel) * tickSeconds;
@@ -166,8 +167,8 @@ private slots:
         QCOMPARE(motor.Position(), target);
         QCOMPARE(motor.Speed(), 0.0);
         QVERIFY(!motor.IsActive());
-        // Within a tenth of a second (and a tick) of the ideal profile.
-        QVERIFY2(std::abs(ticks * tickSeconds - seconds) <= 0.1 + tickSeconds,
+        // Within a few ticks of the ideal profile.
+        QVERIFY2(std::abs(ticks * tickSeconds - seconds) <= 3 * tickSeconds,
                  qPrintable(QString("%1 s").arg(ticks * tickSeconds)));
     }
 
@@ -185,7 +186,9 @@ private slots:
     {
         QFETCH(int, speed);
         Bench bench;
-        bench.Speed(QFETCH(uint, period), QFETCH(bool, forward));
+        QFETCH(uint, period);
+        QFETCH(bool, forward);
+        bench.Speed(period, forward);
         bench.Run(500);
         const Bench::Seen running = bench.Latest();
         QCOMPARE(running.mode, DriverMode::stepDir);
@@ -252,7 +255,8 @@ private slots:
         bench.Run(2000);
         const Bench::Seen stopped = bench.Latest();
         QCOMPARE(stopped.speed, 0);
-        QVERIFY2(std::abs(stopped.position - 2000) <= 20, qPrintable(QString::number(stopped.position)));
+        QVERIFY2(std::abs(stopped.position - 2000) <= 20,
+                 qPrintable(QString::number(stopped.position)));
         QCOMPARE(stopped.mode, DriverMode::defaultStepDir);
     }
 
@@ -274,7 +278,7 @@ private slots:
     {
         QFETCH(bool, enabled);
         QFETCH(bool, normallyClosed);
-        const bool stops = QFETCH(bool, stops);
+        QFETCH(bool, stops);
         Bench bench;
         bench.module.LiveValues().SetInput(InputReport::pinEndSwitch, !normallyClosed);
         Bench::Trajectory t;
@@ -283,7 +287,8 @@ private slots:
                      (normallyClosed ? OutputReport::trajSwitchNCType : 0);
         bench.Traj(t);
         bench.Run(1000);
-        bench.module.LiveValues().SetInput(InputReport::pinEndSwitch, QFETCH(bool, inputHigh));
+        QFETCH(bool, inputHigh);
+        bench.module.LiveValues().SetInput(InputReport::pinEndSwitch, inputHigh);
         bench.Run(3000);
         const Bench::Seen seen = bench.Latest();
         QCOMPARE(seen.speed, 0);
@@ -337,8 +342,9 @@ private slots:
         bench.Send(press);
         bench.Traj(t);
         bench.Run(100);
-        QCOMPARE(bench.Latest().mode, DriverMode::binxUpDown);
-        QCOMPARE(bench.Latest().position, 0);
+        const Bench::Seen waiting = bench.Latest();
+        QCOMPARE(waiting.mode, DriverMode::binxUpDown);
+        QCOMPARE(waiting.position, 0);
 
         bench.module.LiveValues().SetInput(InputReport::pinBIN1, true);
         bench.Run(2000);
