@@ -18,6 +18,16 @@ std::int32_t RequestedSpeedOf(const VirtualModule::ReceivedCommand& command)
     return std::int32_t(CommandLE32(command, OutputReport::trajRequestedSpeed));
 }
 
+// How many connections a signal has. QObject keeps the count protected; the
+// test reads it through a derived type that adds nothing.
+struct ConnectionPeek : QObject
+{
+    static int Count(QObject* sender, const char* signal)
+    {
+        return static_cast<ConnectionPeek*>(sender)->receivers(signal);
+    }
+};
+
 void PressKey(QWidget* window, int key)
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -283,12 +293,42 @@ private slots:
     void fanInStaysSingleAfterNestedRefreshes()
     {
         QFETCH(QString, nesting);
+        struct Link
+        {
+            QObject* sender;
+            const char* signal;
+        };
+        const Link fanIn[] = {
+            {ui->vsFinPos, SIGNAL(valueChanged(int))},
+            {ui->sbFinPos, SIGNAL(valueChanged(int))},
+            {ui->sbVmax, SIGNAL(valueChanged(int))},
+            {ui->sbAccel, SIGNAL(valueChanged(int))},
+            {ui->sbDecel, SIGNAL(valueChanged(int))},
+            {ui->cbEnableEndSwitch, SIGNAL(stateChanged(int))},
+            {ui->cbNCTypeEndSwitch, SIGNAL(stateChanged(int))},
+            {ui->cbEnableBINxButtonsPosCtrl, SIGNAL(stateChanged(int))},
+            {ui->cbEnableAutoRunPosCtrl, SIGNAL(stateChanged(int))},
+            {ui->sbBIN1Steps, SIGNAL(valueChanged(int))},
+            {ui->sbBIN2Steps, SIGNAL(valueChanged(int))},
+            {ui->sbSmallInc, SIGNAL(valueChanged(int))},
+            {ui->sbLargeInc, SIGNAL(valueChanged(int))},
+            {ui->cbInvDirection, SIGNAL(stateChanged(int))},
+            {ui->hsReqSpeed, SIGNAL(valueChanged(int))},
+        };
+        // A refresh without nesting leaves each sender with its one link.
+        ui->btnSmallInc->click();
+        std::vector<int> single;
+        for (const Link& link : fanIn)
+            single.push_back(ConnectionPeek::Count(link.sender, link.signal));
+
         ui->sbReqSpeed->setValue(5000);
         ui->sbFinPos->setValue(1000);
         if (nesting == "sbVmax")
             ui->sbVmax->setValue(3000);
         else if (nesting == "sbPosLimitLower")
             ui->sbPosLimitLower->setValue(2000);
+        for (size_t i = 0; i < single.size(); ++i)
+            QCOMPARE(ConnectionPeek::Count(fanIn[i].sender, fanIn[i].signal), single[i]);
         fixture->ForgetCommands();
 
         for (QSpinBox* box : {ui->sbAccel, ui->sbDecel, ui->sbSmallInc, ui->sbBIN1Steps}) {
