@@ -12,5 +12,3 @@ void MainWindow::UpdateMainWindowDriverInfo() {}
 void MainWindow::DisplayRTData() {}
 
 void MainWindow::DisplayDrvValues() {}
-
-void MainWindow::UpdateFWProgressBar() {}

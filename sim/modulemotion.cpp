@@ -43,6 +43,9 @@ bool IsRunMode(std::uint8_t mode)
 
 void VirtualModule::HandleMotion(const ReceivedCommand& command)
 {
+    // The boot loader knows nothing of the motor.
+    if (InBootloader())
+        return;
     AdvanceMotion(command.timeUs);
     const auto& report = command.report;
     switch (command.code) {
@@ -93,7 +96,7 @@ ModuleReport VirtualModule::EchoReport(std::uint8_t code) const
 // control (the stepper stops at once), any other value gives them back.
 void VirtualModule::TakeDriverModeByte(const ReceivedCommand& command)
 {
-    if (command.code != Command::writeDriverValues)
+    if (command.code != Command::writeDriverValues || InBootloader())
         return;
     AdvanceMotion(command.timeUs);
     const bool dcMotor = command.report[OutputReport::driverModeByte] == DriverMode::dcMotor;
