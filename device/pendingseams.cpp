@@ -7,35 +7,6 @@
 
 #include "device/zorvekdrv.h"
 
-// --- config/: driver settings record and register image ---
-
-void ZorvekDRV::DrvSettings2Registers() {}
-
-void ZorvekDRV::Registers2DrvSettings() {}
-
-void ZorvekDRV::Registers2Buffer() {}
-
-void ZorvekDRV::WriteDriverValues() {}
-
-void ZorvekDRV::Buffer2DriverRegisters() {}
-
-void ZorvekDRV::Buffer2OtherSettings() {}
-
-QString ZorvekDRV::DrvSettings2List()
-{
-    return QString();
-}
-
-QString ZorvekDRV::Registers2List()
-{
-    return QString();
-}
-
-void ZorvekDRV::List2DrvSettings(const QString& text)
-{
-    Q_UNUSED(text)
-}
-
 // --- firmware/: firmware check, sector checksum, update ---
 
 void ZorvekDRV::CheckFirmware() {}

@@ -15,6 +15,7 @@ VirtualModule::VirtualModule(Config config) : config(std::move(config))
     if (!this->config.serial)
         this->config.serial = defaultSerial;
     SetName(this->config.name);
+    LoadStoredValues();
 }
 
 ModuleScrambler::Serial VirtualModule::Serial() const
@@ -72,6 +73,13 @@ void VirtualModule::HandleCommand(const ReceivedCommand& command)
     case Command::enableDriver:
         HandleStream(command);
         break;
+    case Command::writeDriverValues:
+    case Command::getDriverRegisters:
+    case Command::saveDriverValues:
+    case Command::resetFaults:
+    case Command::getOtherSettings:
+        HandleRegisters(command);
+        break;
     default:
         // Commands of groups not modelled yet are recorded and otherwise ignored.
         break;
@@ -97,6 +105,7 @@ void VirtualModule::PowerDown()
 {
     nextStreamUs.reset();
     output.clear();
+    LoadStoredValues();
 }
 
 void VirtualModule::Reply(ModuleReport report, std::int64_t timeUs)
