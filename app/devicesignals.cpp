@@ -11,6 +11,4 @@ void MainWindow::UpdateMainWindowDriverInfo() {}
 
 void MainWindow::DisplayRTData() {}
 
-void MainWindow::DisplayDrvValues() {}
-
 void MainWindow::UpdateFWProgressBar() {}

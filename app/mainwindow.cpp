@@ -49,7 +49,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     zorvekDrv.logger = logger;
     // 13.
     logger->write("Application started: " + appTitle);
-    // 14. - 20. (driver setup, configuration list, PWM, charts)
+    // 14. - 15.
+    FillDriverSetupLists();
+    // 16. - 19. "Default configuration" is applied on the way.
+    InitConfigurationList();
+    // 20.
+    ControlValues2DrvSettings();
+    ListValues();
+    ConnectToValueChanged(true);
+    // (PWM, charts)
 }
 
 // The device object outlives the window: detach it first, so that no tick
