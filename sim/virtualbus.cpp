@@ -41,10 +41,12 @@ struct Bus
     bool hasError = false;
 };
 
+// Never destroyed: a handle may still be closed by another static object's
+// destructor at process end.
 Bus& TheBus()
 {
-    static Bus bus;
-    return bus;
+    static Bus* bus = new Bus;
+    return *bus;
 }
 
 void Fail(const char* text)
@@ -140,14 +142,15 @@ void KillHandles(const VirtualModule* module)
 
 namespace VirtualBus {
 
-VirtualModule& Plug(VirtualModule::Config config)
+VirtualModule& Plug(const VirtualModule::Config& config)
 {
     Bus& bus = TheBus();
     const int number = static_cast<int>(bus.slots.size());
-    if (!config.serial)
-        config.serial = SerialFor(number);
+    VirtualModule::Config own = config;
+    if (!own.serial)
+        own.serial = SerialFor(number);
     Slot slot;
-    slot.module = std::make_unique<VirtualModule>(std::move(config));
+    slot.module = std::make_unique<VirtualModule>(std::move(own));
     slot.path = VirtualBus::pathPrefix + std::to_string(number);
     bus.slots.push_back(std::move(slot));
     return *bus.slots.back().module;

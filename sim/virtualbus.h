@@ -44,7 +44,7 @@ constexpr const char* pathPrefix = "virtual:";
 
 // Plugs in a new module; the bus owns it until Reset. A Config without a
 // serial gets one made from the module's number, different for each module.
-VirtualModule& Plug(VirtualModule::Config config = {});
+VirtualModule& Plug(const VirtualModule::Config& config = {});
 // Pulls the module out: it leaves the enumeration, its open handles read
 // and write -1 from now on (they still need hid_close), its stream stops.
 void Unplug(VirtualModule& module);
