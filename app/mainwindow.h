@@ -67,6 +67,8 @@ public slots:
     void UpsertConfiguration(const QString& name);
     // Start-up steps 16 to 19: the built-in entries, the first one applied.
     void InitConfigurationList();
+    void on_pbSaveSettings_clicked(); // config/settingsfilebuttons.cpp
+    void on_pbLoadSettings_clicked(); // config/settingsfilebuttons.cpp
 
     // --- Step/Dir speed control (motion/stepcontrolpanel.cpp) ---
 

@@ -19,15 +19,3 @@ quint32 ZorvekDRV::CalculateCRC(int nSector, const unsigned char* Flash)
 }
 
 void ZorvekDRV::FullUpdate() {}
-
-// --- config/: settings files ---
-
-void ZorvekDRV::SaveSettings(const QString& fileName)
-{
-    Q_UNUSED(fileName)
-}
-
-void ZorvekDRV::LoadSettings(const QString& fileName)
-{
-    Q_UNUSED(fileName)
-}
