@@ -6,16 +6,3 @@
 // Nothing calls these expecting a result yet.
 
 #include "device/zorvekdrv.h"
-
-// --- firmware/: firmware check, sector checksum, update ---
-
-void ZorvekDRV::CheckFirmware() {}
-
-quint32 ZorvekDRV::CalculateCRC(int nSector, const unsigned char* Flash)
-{
-    Q_UNUSED(nSector)
-    Q_UNUSED(Flash)
-    return 0;
-}
-
-void ZorvekDRV::FullUpdate() {}

@@ -16,6 +16,7 @@ VirtualModule::VirtualModule(Config config) : config(std::move(config))
         this->config.serial = defaultSerial;
     SetName(this->config.name);
     LoadStoredValues();
+    flash.Fill({this->config.appVersionHigh, this->config.appVersionLow}, Key());
 }
 
 ModuleScrambler::Serial VirtualModule::Serial() const
@@ -79,6 +80,13 @@ void VirtualModule::HandleCommand(const ReceivedCommand& command)
     case Command::resetFaults:
     case Command::getOtherSettings:
         HandleRegisters(command);
+        break;
+    case Command::restartDevice:
+    case Command::eraseSector:
+    case Command::writeSubsector:
+    case Command::writeSignature:
+    case Command::readSectorChecksum:
+        HandleBootloader(command);
         break;
     default:
         // Commands of groups not modelled yet are recorded and otherwise ignored.

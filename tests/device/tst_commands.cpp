@@ -76,7 +76,18 @@ private slots:
 
     void cleanupTestCase() { fixture.reset(); }
 
-    void init() { module->ClearReceived(); }
+    void init()
+    {
+        // Command 2 restarts the module: the link notices at its next tick,
+        // and the module is connected again once it is back on the bus.
+        if (!VirtualBus::IsPlugged(*module)) {
+            zorvekDrv.USBRXTimerHandler();
+            VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
+            zorvekDrv.USBEnumTimerHandler();
+            QVERIFY(zorvekDrv.connected);
+        }
+        module->ClearReceived();
+    }
 
     void catalogue_data()
     {
