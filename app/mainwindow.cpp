@@ -52,10 +52,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     zorvekDrv.logger = logger;
     // 13.
     logger->write("Application started: " + appTitle);
-    // 14. - 19. (driver setup, configuration list)
-    // 20. (driver setup), then the PWM fan-in and pane, then (charts)
+    // 14. - 15.
+    FillDriverSetupLists();
+    // 16. - 19. "Default configuration" is applied on the way.
+    InitConfigurationList();
+    // 20.
+    ControlValues2DrvSettings();
+    ListValues();
+    ConnectToValueChanged(true);
     ConnectToPWMValueChanged(true);
     ControlValues2PWMSettings();
+    // (charts)
 }
 
 // The device object outlives the window: detach it first, so that no tick

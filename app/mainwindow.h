@@ -38,9 +38,37 @@ public slots:
 
     // --- Driver setup panel (config/driversetuppanel.cpp) ---
     void DisplayDrvValues(); // newDriverValuesAvailable
+    // Connects (true) or disconnects (false) the panel's sixteen value-change
+    // signals to ControlValueChanged; each is connected at most once.
+    void ConnectToValueChanged(bool state);
+    void ControlValueChanged();
+    void CheckEnableConstraints();
     void ControlValues2DrvSettings();
+    void DrvSettings2ControlValues();
+    void ListValues();
+    void on_dsbBlankingTime_valueChanged(double);
+    void on_hsBlankingTime_valueChanged();
+    void on_dsbFixedOffTime_valueChanged(double);
+    void on_hsFixedOffTime_valueChanged();
+    void on_dsbMixedDecayTime_valueChanged(double);
+    void on_hsMixedDecayTime_valueChanged();
+    void on_cbEnableAdvancedDriverSetup_stateChanged(int state);
+    void on_btnReadDrvValues_clicked();
+    void on_btnWriteDrvValues_clicked();
+    void on_btnResetFaults_clicked();
+    // Start-up steps 14 and 15: the step-mode and decay-mode lists.
+    void FillDriverSetupLists();
 
     // --- Configuration list and settings files (config/configurationlist.cpp) ---
+    void on_cbConfigurations_currentIndexChanged(int);
+    // Stores the record and the trajectory block under name: updates the
+    // entry of that name or appends one, and makes it current without
+    // applying it.
+    void UpsertConfiguration(const QString& name);
+    // Start-up steps 16 to 19: the built-in entries, the first one applied.
+    void InitConfigurationList();
+    void on_pbSaveSettings_clicked(); // config/settingsfilebuttons.cpp
+    void on_pbLoadSettings_clicked(); // config/settingsfilebuttons.cpp
 
     // --- Step/Dir speed control (motion/stepcontrolpanel.cpp) ---
     void on_dialMaxStepSpeed_valueChanged(int value);

@@ -110,7 +110,7 @@ void VirtualModule::TakeDriverModeByte(const ReceivedCommand& command)
     } else if (!dcMotor && motion.dcMotorMode) {
         motion.dcMotorMode = false;
         motion.pwm = {};
-        live.mode = DriverMode::defaultStepDir;
+        // The register store has already taken the new mode from the same byte.
         if (IsDriverEnabled()) {
             live.statusCode = ModuleDriverStatus::active;
             motion.idleAtUs = command.timeUs + idleAfterUs;

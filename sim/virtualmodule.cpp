@@ -15,6 +15,7 @@ VirtualModule::VirtualModule(Config config) : config(std::move(config))
     if (!this->config.serial)
         this->config.serial = defaultSerial;
     SetName(this->config.name);
+    LoadStoredValues();
     flash.Fill({this->config.appVersionHigh, this->config.appVersionLow}, Key());
 }
 
@@ -82,6 +83,13 @@ void VirtualModule::HandleCommand(const ReceivedCommand& command)
     case Command::testButtons:
         HandleMotion(command);
         break;
+    case Command::writeDriverValues:
+    case Command::getDriverRegisters:
+    case Command::saveDriverValues:
+    case Command::resetFaults:
+    case Command::getOtherSettings:
+        HandleRegisters(command);
+        break;
     case Command::restartDevice:
     case Command::eraseSector:
     case Command::writeSubsector:
@@ -117,6 +125,7 @@ void VirtualModule::PowerDown()
     StopMotionAtPowerDown();
     nextStreamUs.reset();
     output.clear();
+    LoadStoredValues();
 }
 
 void VirtualModule::Reply(ModuleReport report, std::int64_t timeUs)

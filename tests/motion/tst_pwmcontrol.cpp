@@ -255,9 +255,6 @@ private slots:
                  (std::vector<int>{Command::writePWM, Command::enableDriver}));
         QCOMPARE(on.at(0), int(Command::enableDriver));
 
-        if (std::count(on.begin(), on.end(), Command::writeDriverValues) == 0)
-            QSKIP("The driver values write (command 128) is still the device object's "
-                  "placeholder; the rest of this test needs it.");
         QCOMPARE(offLog.value(2), QString("Writing Zorvek driver values..."));
         QCOMPARE(off, (std::vector<int>{Command::writePWM, Command::enableDriver,
                                         Command::writeDriverValues}));
