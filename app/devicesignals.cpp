@@ -10,5 +10,3 @@
 void MainWindow::UpdateMainWindowDriverInfo() {}
 
 void MainWindow::DisplayRTData() {}
-
-void MainWindow::DisplayDrvValues() {}

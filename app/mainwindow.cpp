@@ -30,7 +30,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->lblVisitUs->setTextFormat(Qt::RichText);
     // 5.
     SetVisitUsLink();
-    // 6. (position control)
+    // 6. The first refresh takes the position controls into the block and
+    // makes the position fan-in.
+    zorvekDrv.Trajectory.TargetPosition = 0;
+    TrajDataChanged();
     // 7.
     ConnectDeviceSignals();
     // 8.
@@ -49,7 +52,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     zorvekDrv.logger = logger;
     // 13.
     logger->write("Application started: " + appTitle);
-    // 14. - 20. (driver setup, configuration list, PWM, charts)
+    // 14. - 15.
+    FillDriverSetupLists();
+    // 16. - 19. "Default configuration" is applied on the way.
+    InitConfigurationList();
+    // 20.
+    ControlValues2DrvSettings();
+    ListValues();
+    ConnectToValueChanged(true);
+    ConnectToPWMValueChanged(true);
+    ControlValues2PWMSettings();
+    // (charts)
 }
 
 // The device object outlives the window: detach it first, so that no tick

@@ -38,14 +38,83 @@ public slots:
 
     // --- Driver setup panel (config/driversetuppanel.cpp) ---
     void DisplayDrvValues(); // newDriverValuesAvailable
+    // Connects (true) or disconnects (false) the panel's sixteen value-change
+    // signals to ControlValueChanged; each is connected at most once.
+    void ConnectToValueChanged(bool state);
+    void ControlValueChanged();
+    void CheckEnableConstraints();
+    void ControlValues2DrvSettings();
+    void DrvSettings2ControlValues();
+    void ListValues();
+    void on_dsbBlankingTime_valueChanged(double);
+    void on_hsBlankingTime_valueChanged();
+    void on_dsbFixedOffTime_valueChanged(double);
+    void on_hsFixedOffTime_valueChanged();
+    void on_dsbMixedDecayTime_valueChanged(double);
+    void on_hsMixedDecayTime_valueChanged();
+    void on_cbEnableAdvancedDriverSetup_stateChanged(int state);
+    void on_btnReadDrvValues_clicked();
+    void on_btnWriteDrvValues_clicked();
+    void on_btnResetFaults_clicked();
+    // Start-up steps 14 and 15: the step-mode and decay-mode lists.
+    void FillDriverSetupLists();
 
     // --- Configuration list and settings files (config/configurationlist.cpp) ---
+    void on_cbConfigurations_currentIndexChanged(int);
+    // Stores the record and the trajectory block under name: updates the
+    // entry of that name or appends one, and makes it current without
+    // applying it.
+    void UpsertConfiguration(const QString& name);
+    // Start-up steps 16 to 19: the built-in entries, the first one applied.
+    void InitConfigurationList();
+    void on_pbSaveSettings_clicked(); // config/settingsfilebuttons.cpp
+    void on_pbLoadSettings_clicked(); // config/settingsfilebuttons.cpp
 
     // --- Step/Dir speed control (motion/stepcontrolpanel.cpp) ---
+    void on_dialMaxStepSpeed_valueChanged(int value);
+    void on_hsStepSpeed_valueChanged(int);
+    void on_hsStepSpeed_sliderReleased();
+    void on_btnSetFrequency_clicked();
+    void on_btnStopStepDir_clicked();
+    void on_dialStepSpeed_valueChanged();
+    void on_btnSetDefault_clicked();
+    void on_btnRunStop_clicked();
 
     // --- Position control and navigation (motion/positionpanel.cpp) ---
+    void TrajDataChanged();
+    void ConnectToPositionValueChanged(bool state);
+    void on_vsFinPos_valueChanged();
+    void on_sbFinPos_valueChanged(int);
+    void on_sbPosLimitUpper_valueChanged(int);
+    void on_sbPosLimitLower_valueChanged(int);
+    void on_btnLargDec_clicked();
+    void on_btnSmallDec_clicked();
+    void on_btnSmallInc_clicked();
+    void on_btnLargInc_clicked();
+    void on_hsReqSpeed_valueChanged();
+    void on_sbReqSpeed_valueChanged(int);
+    void on_btnWriteTraj_clicked();
+    void on_btnStopTraj_clicked();
+    void on_btnZeroCurPos_clicked();
+    void on_btnTestBIN1_clicked();
+    void on_btnTestBIN2_clicked();
+    void on_cbEnableBINxButtonsPosCtrl_toggled();
+    void on_cbEnableAutoRunPosCtrl_toggled();
+    void on_sbVmax_valueChanged(int);
 
     // --- DC-motor PWM control (motion/pwmpanel.cpp) ---
+    void ConnectToPWMValueChanged(bool state);
+    void PWMValueChanged();
+    void ControlValues2PWMSettings();
+    void on_sbPWM_A_valueChanged(int);
+    void on_sbPWM_B_valueChanged(int);
+    void on_vsPWM_A_valueChanged(int);
+    void on_vsPWM_B_valueChanged(int);
+    void on_dialPWMFreq_valueChanged(int);
+    void on_sbPWMFreq_valueChanged(int);
+    void on_btnSetPWM_clicked();
+    void on_btnStopPWM_clicked();
+    void on_gbPWMControl_toggled(bool);
 
     // --- Firmware tab (app/firmwarepanel.cpp) ---
     void UpdateFWProgressBar(); // newFWProgressValueAvailable

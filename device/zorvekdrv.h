@@ -267,7 +267,7 @@ public:
     void Buffer2DeviceInfo();
     void Buffer2DriverName();
 
-    // --- Driver settings and register image (config/, pending in device/pendingseams.cpp) ---
+    // --- Driver settings and register image (config/registerimage.cpp) ---
     void DrvSettings2Registers();
     void Registers2DrvSettings();
     void Registers2Buffer();
@@ -279,8 +279,12 @@ public:
     // --- Firmware update (firmware/, pending in device/pendingseams.cpp) ---
     void FullUpdate();
 
-    // --- Settings files (config/, pending in device/pendingseams.cpp) ---
-    void SaveSettings(const QString& fileName);
+    // --- Settings files (config/settingsfile.cpp) ---
+    // Writes the record and the trajectory settings as an INI file; false
+    // when the file could not be written.
+    bool SaveSettings(const QString& fileName);
+    // Reads them back; a missing key, or a file that cannot be read, gives
+    // the key's default, a value that does not parse gives 0.
     void LoadSettings(const QString& fileName);
 
 private:

@@ -15,6 +15,7 @@ VirtualModule::VirtualModule(Config config) : config(std::move(config))
     if (!this->config.serial)
         this->config.serial = defaultSerial;
     SetName(this->config.name);
+    LoadStoredValues();
     flash.Fill({this->config.appVersionHigh, this->config.appVersionLow}, Key());
 }
 
@@ -59,6 +60,7 @@ void VirtualModule::Receive(const ModuleScrambler::Report& written, std::int64_t
     command.code = command.report[OutputReport::commandCode];
     received.push_back(command);
     HandleCommand(received.back());
+    TakeDriverModeByte(received.back());
 }
 
 void VirtualModule::HandleCommand(const ReceivedCommand& command)
@@ -70,8 +72,23 @@ void VirtualModule::HandleCommand(const ReceivedCommand& command)
         HandleIdentity(command);
         break;
     case Command::enableRTStream:
-    case Command::enableDriver:
         HandleStream(command);
+        break;
+    case Command::setStepFrequency:
+    case Command::enableDriver:
+    case Command::writePWM:
+    case Command::writeTrajectory:
+    case Command::stopTrajectory:
+    case Command::setHome:
+    case Command::testButtons:
+        HandleMotion(command);
+        break;
+    case Command::writeDriverValues:
+    case Command::getDriverRegisters:
+    case Command::saveDriverValues:
+    case Command::resetFaults:
+    case Command::getOtherSettings:
+        HandleRegisters(command);
         break;
     case Command::restartDevice:
     case Command::eraseSector:
@@ -89,10 +106,12 @@ void VirtualModule::HandleCommand(const ReceivedCommand& command)
 void VirtualModule::Produce(std::int64_t nowUs)
 {
     while (nextStreamUs && *nextStreamUs <= nowUs) {
+        AdvanceMotion(*nextStreamUs);
         AdvancePhysics(*nextStreamUs);
         Send(RealTimeReport(), *nextStreamUs);
         *nextStreamUs += streamPeriodUs;
     }
+    AdvanceMotion(nowUs);
 }
 
 std::deque<VirtualModule::SentReport> VirtualModule::TakeOutput()
@@ -104,8 +123,10 @@ std::deque<VirtualModule::SentReport> VirtualModule::TakeOutput()
 
 void VirtualModule::PowerDown()
 {
+    StopMotionAtPowerDown();
     nextStreamUs.reset();
     output.clear();
+    LoadStoredValues();
 }
 
 void VirtualModule::Reply(ModuleReport report, std::int64_t timeUs)

@@ -2,6 +2,7 @@
 
 #include "device/deviceids.h"
 #include "device/reportlayout.h"
+#include "modulemotion.h"
 #include "modulephysics.h"
 #include "modulereport.h"
 #include "modulescrambler.h"
@@ -54,6 +55,34 @@ public:
         bool Input(std::uint8_t pinMask) const { return (inputPins & pinMask) != 0; }
     };
 
+    // --- register store (moduleregisters.cpp) ---------------------------------
+    // The predriver registers and the values that travel with them: written
+    // by command 128, answered by 129 with reply 0x81. The defaults are the
+    // module's factory values (the default configuration, address 0x4A).
+    struct DriverValues
+    {
+        static constexpr int registerCount = 8;
+        // CTRL, TORQUE, OFF, BLANK, DECAY, STALL, DRIVE, STATUS
+        std::array<std::uint16_t, registerCount> registers = {0x619, 0x787, 0x01D, 0x031,
+                                                              0x500, 0xF00, 0x5AF, 0x000};
+        std::uint8_t temperatureLimit = 85;
+        std::uint16_t idleCurrentCode = 0x37A;
+        std::uint16_t reducedCurrentCode = 0x33D;
+        std::uint8_t address = 0x4A;
+        std::uint8_t modeByte = DriverMode::defaultStepDir;
+        std::uint8_t modbusConfig = 0;
+    };
+    // The trajectory settings answered by command 136 with reply 0x87.
+    struct OtherSettings
+    {
+        std::int32_t maxSpeed = 10000;
+        std::int32_t maxAccel = 2000;
+        std::int32_t maxDecel = 2000;
+        std::uint8_t switchFlags = InputReport::otherSwitchEnable | InputReport::otherSwitchNCType;
+        std::int32_t bin1Steps = -1000;
+        std::int32_t bin2Steps = 1000;
+    };
+
     struct Config
     {
         std::uint16_t vendorId = DeviceIds::vendorId;
@@ -71,6 +100,10 @@ public:
             ModuleModeByte::application; // or ModuleIdentity::bootloaderModeByte
         std::uint32_t signature = ModuleIdentity::validSignature;
         std::string name; // the stored custom name, UTF-8, at most 32 bytes
+        // What the module keeps in its flash (command 130 stores there); it
+        // starts with these after every power-up.
+        DriverValues storedDriverValues;
+        OtherSettings storedOtherSettings;
         Live live;
     };
 
@@ -127,6 +160,28 @@ public:
     const std::vector<ReceivedCommand>& Received() const { return received; }
     std::vector<int> ReceivedCodes() const;
     void ClearReceived() { received.clear(); }
+
+    // --- control API of the motor model (modulemotion.cpp) -------------------
+    // The motor advances in ticks of motionTickUs as module time passes. It
+    // reads the BIN1/BIN2 and end-switch inputs of LiveValues() on every
+    // tick: a button acts when its input goes on; the end-switch input is
+    // high while the switch contact is open (so a normally closed switch
+    // trips when it goes high, a normally open one when it goes low).
+    // Standing still, the motor takes LiveValues().position as its own.
+    static constexpr std::int64_t motionTickUs = 1000;
+    // An enabled driver standing this long drops to its idle current.
+    static constexpr std::int64_t idleAfterUs = 10000000;
+    const ModuleMotion& Motion() const { return motion; }
+    // Current codes reported while the motor is powered and while idle.
+    void SetCurrentCodes(std::uint8_t running, std::uint8_t idle);
+
+    // --- register store (moduleregisters.cpp) ---------------------------------
+    // The values in use since the last power-up: command 128 writes them,
+    // 129 and 136 answer from them, 130 stores them in Configuration().
+    DriverValues& WorkingDriverValues() { return workingDriverValues; }
+    OtherSettings& WorkingOtherSettings() { return workingOtherSettings; }
+    ModuleReport DriverValuesReport() const;
+    ModuleReport OtherSettingsReport() const;
 
     // --- boot loader and flash (modulebootloader.cpp) ---------------------------
     // Command 2 restarts the module: it leaves the bus at once and is back
@@ -197,7 +252,9 @@ public:
     // Hands over and forgets everything produced so far, oldest first.
     std::deque<SentReport> TakeOutput();
     // Unplugging cuts the power: the stream stops and nothing produced is
-    // kept; identity, stored name, live values and the record stay.
+    // kept; identity, stored name, live values and the record stay. The
+    // register store falls back to its stored values, and the mode to the
+    // stored mode byte, as after any power-up.
     void PowerDown();
 
     // Report builders, pure functions of the module's state.
@@ -211,12 +268,38 @@ private:
     // the motor model (144, 176 to 180) and the boot loader with its flash
     // (2 to 6); each adds its cases to HandleCommand.
     void HandleCommand(const ReceivedCommand& command);
-    void HandleIdentity(const ReceivedCommand& command);   // moduleidentity.cpp
-    void HandleStream(const ReceivedCommand& command);     // modulestream.cpp
+    void HandleIdentity(const ReceivedCommand& command);  // moduleidentity.cpp
+    void HandleStream(const ReceivedCommand& command);    // modulestream.cpp
+    void HandleRegisters(const ReceivedCommand& command); // moduleregisters.cpp
+    // Power-up: the working values and the mode come from the stored ones.
+    void LoadStoredValues();                               // moduleregisters.cpp
     void HandleBootloader(const ReceivedCommand& command); // modulebootloader.cpp
     void SendChecksum(int sector, std::int64_t timeUs);
     // Brings temperature and voltage up to a report due at nowUs.
     void AdvancePhysics(std::int64_t nowUs); // modulephysics.cpp
+
+    // The motor (modulemotion.cpp).
+    void HandleMotion(const ReceivedCommand& command);
+    void TakeDriverModeByte(const ReceivedCommand& command); // command 128
+    void AdvanceMotion(std::int64_t nowUs);
+    void StopMotionAtPowerDown();
+    ModuleReport EchoReport(std::uint8_t code) const;
+    void RunStepGenerator(std::uint32_t period, bool forward, std::int64_t nowUs);
+    void SetDriverEnabled(bool enable, std::int64_t nowUs);
+    void TakePwm(const ReceivedCommand& command);
+    void TakeTrajectory(const ReceivedCommand& command);
+    MotorModel::Profile TrajectoryProfile() const;
+    void StartAutoRun();
+    void StartBinMove(std::int32_t steps);
+    void StopMotion(std::int64_t nowUs);
+    void SetHome();
+    void TakeMotorPosition();
+    void MarkDriving();
+    void MotionEnded(std::int64_t nowUs, bool leaveRunMode);
+    bool IsDriverEnabled() const;
+    bool EndSwitchTripped() const;
+    bool MotionNeedsTicks() const;
+    void MotionTick(std::int64_t nowUs);
 
     // A reply to a command: subject to silence and the reply faults.
     void Reply(ModuleReport report, std::int64_t timeUs);
@@ -231,6 +314,9 @@ private:
     std::optional<std::int64_t> nextStreamUs;
     std::vector<ReceivedCommand> received;
     std::deque<SentReport> output;
+    ModuleMotion motion;
+    DriverValues workingDriverValues;
+    OtherSettings workingOtherSettings;
 
     // Boot loader and flash (modulebootloader.cpp).
     VirtualFlash flash;

@@ -1,0 +1,70 @@
+// The device object's side of the driver settings: its record and register
+// image converted with DriverCodec, the values write (command 128) and the
+// two replies that carry the settings back (0x81, 0x87).
+
+#include "config/drivercodec.h"
+#include "device/zorvekdrv.h"
+
+#include <QTimer>
+
+void ZorvekDRV::DrvSettings2Registers()
+{
+    Registers = DriverCodec::Encode(DriverSettings);
+}
+
+void ZorvekDRV::Registers2DrvSettings()
+{
+    DriverCodec::Decode(Registers, DriverSettings);
+}
+
+void ZorvekDRV::Registers2Buffer()
+{
+    DriverCodec::PutWriteValuesPayload(Registers, DriverSettings, outputReport);
+}
+
+// No reply is awaited: the module's values come back only when asked for
+// (GetDriverValues).
+void ZorvekDRV::WriteDriverValues()
+{
+    if (busy > 0)
+        return;
+    busy = busyMarker;
+    Log("Writing Zorvek driver values...");
+    if (!connected)
+        return;
+    DrvSettings2Registers();
+    Registers2Buffer();
+    usbRxTimer->stop();
+    outputReport[OutputReport::commandCode] = Command::writeDriverValues;
+    inputReport[InputReport::replyType] = ReplyType::none;
+    replyReceived = false;
+    SendHIDReport();
+    if (connected)
+        usbRxTimer->start(rxPeriodMs);
+    busy = 0;
+}
+
+void ZorvekDRV::Buffer2DriverRegisters()
+{
+    DriverCodec::TakeDriverValuesReply(inputReport, Registers, DriverSettings);
+}
+
+void ZorvekDRV::Buffer2OtherSettings()
+{
+    DriverCodec::TakeOtherSettingsReply(inputReport, Trajectory);
+}
+
+QString ZorvekDRV::DrvSettings2List()
+{
+    return DriverCodec::SettingsList(DriverSettings);
+}
+
+QString ZorvekDRV::Registers2List()
+{
+    return DriverCodec::RegisterList(Registers, DriverSettings.I2CAddress);
+}
+
+void ZorvekDRV::List2DrvSettings(const QString& text)
+{
+    DriverCodec::ParseSettingsList(text, DriverSettings);
+}

@@ -1,0 +1,64 @@
+// "Save settings to file" and "Load settings from file": the settings file
+// and the configuration entry named after it.
+
+#include "appglobals.h"
+#include "config/handlerattachment.h"
+#include "config/settingsfiledialogs.h"
+#include "logger.h"
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+namespace {
+// The entry's name is the file name after the last "/". A ';' would split
+// the configuration text into more fields than it has, so it becomes ','.
+QString EntryNameOf(const QString& path)
+{
+    QString name = path.section('/', -1);
+    name.replace(';', ',');
+    return name;
+}
+} // namespace
+
+void MainWindow::on_pbSaveSettings_clicked()
+{
+    const QString fileName = SettingsFileDialogs::askSaveFileName(
+        this, tr("Save settings to file..."), QString(), tr("Zorvek Setting Files (*.zvs)"));
+    if (fileName.isEmpty()) {
+        logger->write("Saving settings to file canceled.");
+        return;
+    }
+    ControlValues2DrvSettings();
+    if (!zorvekDrv.SaveSettings(fileName)) {
+        logger->write("Settings could not be saved to file: " + fileName);
+        return;
+    }
+    logger->write("Settings saved to file: " + fileName);
+
+    QComboBox* list = ui->cbConfigurations;
+    const char* handler = SLOT(on_cbConfigurations_currentIndexChanged(int));
+    AttachHandler(list, SIGNAL(currentIndexChanged(int)), this, handler, false);
+    const int custom = list->findText("Custom settings", Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (custom >= 0) {
+        // The entries after it move up, each with its trajectory block.
+        for (int i = custom; i + 1 < configurationTexts.size(); ++i)
+            trajectoryBlocks[i] = trajectoryBlocks[i + 1];
+        configurationTexts.removeAt(custom);
+        list->removeItem(custom);
+    }
+    UpsertConfiguration(EntryNameOf(fileName));
+    AttachHandler(list, SIGNAL(currentIndexChanged(int)), this, handler, true);
+}
+
+void MainWindow::on_pbLoadSettings_clicked()
+{
+    const QString fileName = SettingsFileDialogs::askOpenFileName(
+        this, tr("Load settings from file..."), QString(), tr("Zorvek Setting Files (*.zvs)"));
+    if (fileName.isEmpty()) {
+        logger->write("Loading settings from file canceled.");
+        return;
+    }
+    zorvekDrv.LoadSettings(fileName);
+    DrvSettings2ControlValues();
+    logger->write("Settings loaded from file: " + fileName);
+    UpsertConfiguration(EntryNameOf(fileName));
+}

@@ -1,0 +1,252 @@
+// The values write and read-back between the device object and the
+// virtual module's register store, without a window.
+
+#include "config/drivercodec.h"
+#include "configtestsupport.h"
+#include "logger.h"
+#include "testregistry.h"
+
+#include <QTest>
+#include <QTimer>
+
+namespace {
+DriverSettingsRecord SomeSettings()
+{
+    DriverSettingsRecord s;
+    s.StepMode = 6;
+    s.FullScaleCurrent = 3.1;
+    s.IdleCurrent = 0.8;
+    s.ReducedCurrent = 0.4;
+    s.TemperatureLimit = 70;
+    s.PredriverSpeed = 2;
+    s.DTIME = 2;
+    s.TDRIVE = 3;
+    s.IDRIVE = 1;
+    s.DecayMode = 2;
+    s.TBLANK = 100;
+    s.AdaptiveBlanking = 1;
+    s.TDECAY = 12;
+    s.TOFF = 60;
+    s.I2CAddress = 0x22;
+    s.ModbusConfig = 4;
+    return s;
+}
+
+QStringList LogLinesOf(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+        lines.append(line.mid(21));
+    return lines;
+}
+} // namespace
+
+class ModuleRegistersTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static constexpr const char* logFileName = "registers-log.txt";
+    std::unique_ptr<Logger> logger;
+    VirtualModule* module = nullptr;
+
+    void Connect()
+    {
+        zorvekDrv.logger = logger.get();
+        module = &WindowFixture::PlugAndConnect();
+        zorvekDrv.logger = logger.get();
+        QVERIFY(zorvekDrv.connected);
+        WindowFixture::TakeReplies();
+        module->ClearReceived();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        WindowFixture::ResetDevice();
+        QFile::remove(logFileName);
+        logger = std::make_unique<Logger>(nullptr, logFileName, nullptr);
+        Connect();
+    }
+
+    void cleanupTestCase()
+    {
+        WindowFixture::ResetDevice();
+        logger.reset();
+    }
+
+    void init()
+    {
+        zorvekDrv.busy = 0;
+        module->ClearReceived();
+    }
+
+    void writeReachesTheStore()
+    {
+        zorvekDrv.DriverSettings = SomeSettings();
+        zorvekDrv.WriteDriverValues();
+        QCOMPARE(module->ReceivedCodes(), std::vector<int>({Command::writeDriverValues}));
+        QVERIFY(zorvekDrv.usbRxTimer->isActive());
+        QCOMPARE(zorvekDrv.busy, 0);
+        QCOMPARE(LogLinesOf(logFileName).last(), QString("Writing Zorvek driver values..."));
+
+        const RegisterImage image = DriverCodec::Encode(SomeSettings());
+        const VirtualModule::DriverValues& stored = module->WorkingDriverValues();
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(stored.registers[i], std::uint16_t(image.Register[i]));
+        QCOMPARE(int(stored.temperatureLimit), 70);
+        QCOMPARE(stored.idleCurrentCode, std::uint16_t(image.IdleCurrentCode));
+        QCOMPARE(stored.reducedCurrentCode, std::uint16_t(image.ReducedCurrentCode));
+        QCOMPARE(int(stored.address), 0x22);
+        QCOMPARE(int(stored.modbusConfig), 4);
+        QCOMPARE(int(stored.modeByte), 1);
+    }
+
+    void readBackGivesTheWrittenValues()
+    {
+        zorvekDrv.DriverSettings = SomeSettings();
+        zorvekDrv.WriteDriverValues();
+        VirtualModule::OtherSettings& other = module->WorkingOtherSettings();
+        other.maxSpeed = 42000;
+        other.switchFlags = InputReport::otherSwitchInvertDirection;
+        other.bin2Steps = 4321;
+
+        zorvekDrv.DriverSettings = DriverSettingsRecord();
+        zorvekDrv.GetDriverValues();
+        WindowFixture::TakeReplies();
+        const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+        DriverSettingsRecord expected = SomeSettings();
+        DriverCodec::Decode(DriverCodec::Encode(expected), expected);
+        QCOMPARE(DriverCodec::SettingsList(s), DriverCodec::SettingsList(expected));
+        QCOMPARE(s.TBLANK, 100);
+        QCOMPARE(s.TDECAY, 12);
+        QCOMPARE(s.TOFF, 60);
+        QCOMPARE(s.ModbusConfig, 4);
+        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 42000);
+        QVERIFY(zorvekDrv.Trajectory.AutoRunInvertDirection);
+        QVERIFY(!zorvekDrv.Trajectory.EnableEndSwitch);
+        QCOMPARE(zorvekDrv.Trajectory.BIN2Steps, 4321);
+        QVERIFY(LogLinesOf(logFileName).contains("Values read from driver."));
+    }
+
+    void moduleModeFollowsTheModeByte_data()
+    {
+        QTest::addColumn<bool>("pwm");
+        QTest::addColumn<bool>("binx");
+        QTest::addColumn<bool>("autoRun");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("step/dir") << false << false << false << 1;
+        QTest::newRow("DC motor") << true << false << false << 3;
+        QTest::newRow("BINx buttons") << false << true << false << 5;
+        QTest::newRow("auto run over the others") << true << true << true << 6;
+    }
+
+    void moduleModeFollowsTheModeByte()
+    {
+        QFETCH(bool, pwm);
+        QFETCH(bool, binx);
+        QFETCH(bool, autoRun);
+        QFETCH(int, mode);
+        zorvekDrv.DriverSettings = SomeSettings();
+        zorvekDrv.DriverSettings.PWMMode = pwm;
+        zorvekDrv.DriverSettings.BINxButtonsMode = binx;
+        zorvekDrv.DriverSettings.AutoRunMode = autoRun;
+        zorvekDrv.WriteDriverValues();
+        QCOMPARE(int(module->LiveValues().mode), mode);
+        QCOMPARE(int(module->RealTimeReport()[InputReport::rtDriverMode]), mode);
+        QCOMPARE(int(module->DriverValuesReport()[InputReport::replyModeByte]), mode);
+
+        zorvekDrv.DriverSettings = DriverSettingsRecord();
+        zorvekDrv.GetDriverValues();
+        WindowFixture::TakeReplies();
+        QCOMPARE(zorvekDrv.DriverSettings.AutoRunMode, autoRun);
+        QCOMPARE(zorvekDrv.DriverSettings.BINxButtonsMode, binx && !autoRun);
+        QCOMPARE(zorvekDrv.DriverSettings.PWMMode, pwm);
+    }
+
+    void writeIsRefusedWhileBusy()
+    {
+        const int lines = LogLinesOf(logFileName).size();
+        zorvekDrv.busy = ZorvekDRV::busyMarker;
+        zorvekDrv.WriteDriverValues();
+        QVERIFY(module->ReceivedCodes().empty());
+        QCOMPARE(LogLinesOf(logFileName).size(), lines);
+        QCOMPARE(zorvekDrv.busy, ZorvekDRV::busyMarker);
+    }
+
+    void resetFaultsClearsTheFaults()
+    {
+        module->LiveValues().faultFlags =
+            InputReport::faultOvertemperature | InputReport::faultUndervoltage;
+        QCOMPARE(int(module->DriverValuesReport()[InputReport::replyRegisters + 14]), 0x21);
+        zorvekDrv.outputReport[OutputReport::commandCode] = Command::resetFaults;
+        zorvekDrv.SendHIDReport();
+        QCOMPARE(int(module->LiveValues().faultFlags), 0);
+        QCOMPARE(int(module->DriverValuesReport()[InputReport::replyRegisters + 14]), 0);
+    }
+
+    // A restart keeps what command 130 stored, and only that.
+    void restartKeepsSavedValues_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("not saved") << false;
+    }
+
+    void restartKeepsSavedValues()
+    {
+        QFETCH(bool, save);
+        const VirtualModule::DriverValues before = module->Configuration().storedDriverValues;
+        DriverSettingsRecord written = SomeSettings();
+        written.TemperatureLimit = save ? 55 : 66;
+        written.BINxButtonsMode = true;
+        zorvekDrv.DriverSettings = written;
+        zorvekDrv.WriteDriverValues();
+        module->WorkingOtherSettings().bin1Steps = -777;
+        if (save)
+            zorvekDrv.SaveDriverValues();
+
+        VirtualBus::Replug(*module);
+        QCOMPARE(int(module->LiveValues().mode), save ? 5 : int(before.modeByte));
+        WindowFixture::TakeReplies(); // the dead handle disconnects
+        QVERIFY(!zorvekDrv.connected);
+        zorvekDrv.USBEnumTimerHandler();
+        QVERIFY(zorvekDrv.connected);
+        zorvekDrv.DriverSettings = DriverSettingsRecord();
+        WindowFixture::TakeReplies();
+
+        const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+        if (save) {
+            QCOMPARE(s.TemperatureLimit, 55);
+            QCOMPARE(s.StepMode, 6);
+            QCOMPARE(s.I2CAddress, 0x22);
+            QVERIFY(s.BINxButtonsMode);
+            QCOMPARE(zorvekDrv.Trajectory.BIN1Steps, -777);
+        } else {
+            QCOMPARE(s.TemperatureLimit, int(before.temperatureLimit));
+            QCOMPARE(s.I2CAddress, int(before.address));
+            QCOMPARE(s.BINxButtonsMode, before.modeByte == DriverMode::binxUpDown);
+            QCOMPARE(zorvekDrv.Trajectory.BIN1Steps,
+                     module->Configuration().storedOtherSettings.bin1Steps);
+        }
+    }
+
+    void writeWithoutModuleSendsNothing()
+    {
+        VirtualBus::Unplug(*module);
+        WindowFixture::TakeReplies();
+        QVERIFY(!zorvekDrv.connected);
+        const int received = int(module->Received().size());
+        zorvekDrv.WriteDriverValues();
+        QCOMPARE(int(module->Received().size()), received);
+        QCOMPARE(LogLinesOf(logFileName).last(), QString("Writing Zorvek driver values..."));
+        VirtualBus::Replug(*module);
+        Connect();
+    }
+};
+
+ZORVEK_REGISTER_TEST(ModuleRegistersTest)
+#include "tst_moduleregisters.moc"

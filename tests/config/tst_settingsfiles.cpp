@@ -1,0 +1,393 @@
+// Settings files: what the two buttons write, read and log, the entries
+// they leave in the configuration list, and files that are odd.
+
+#include "config/drivercodec.h"
+#include "config/settingsfiledialogs.h"
+#include "configtestsupport.h"
+#include "testregistry.h"
+
+#include <QDir>
+#include <QMap>
+#include <QTest>
+#include <QTextStream>
+
+namespace {
+// Answers the next file dialog with a fixed path and remembers what it was
+// asked.
+struct DialogAnswer
+{
+    QString path;
+    QString caption;
+    QString directory;
+    QString filter;
+    int asked = 0;
+
+    SettingsFileDialogs::AskFileName Ask()
+    {
+        return [this](QWidget*, const QString& c, const QString& d, const QString& f) {
+            caption = c;
+            directory = d;
+            filter = f;
+            ++asked;
+            return path;
+        };
+    }
+};
+
+void WriteText(const QString& path, const QString& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+// A reader that knows nothing of Qt's settings: "[group]" lines and
+// "key=value" lines, the values as written.
+QMap<QString, QString> PlainIni(const QString& path)
+{
+    QMap<QString, QString> values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return values;
+    QString group;
+    for (const QString& raw : QString::fromUtf8(file.readAll()).split('\n')) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[') && line.endsWith(']')) {
+            group = line.mid(1, line.size() - 2);
+            continue;
+        }
+        const int equals = line.indexOf('=');
+        if (equals > 0)
+            values.insert(group + "/" + line.left(equals).trimmed(),
+                          line.mid(equals + 1).trimmed());
+    }
+    return values;
+}
+} // namespace
+
+class SettingsFilesTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WindowFixture> fixture;
+    Ui::MainWindow* ui = nullptr;
+    DialogAnswer saveAnswer;
+    DialogAnswer openAnswer;
+
+    QString PathOf(const QString& name) const { return QDir("files").absoluteFilePath(name); }
+
+    void Save(const QString& name)
+    {
+        saveAnswer.path = name.isEmpty() ? QString() : PathOf(name);
+        ui->pbSaveSettings->click();
+    }
+
+    void Load(const QString& name)
+    {
+        openAnswer.path = name.isEmpty() ? QString() : PathOf(name);
+        ui->pbLoadSettings->click();
+    }
+
+    QString PanelText() const
+    {
+        return QString::asprintf(
+                   "%d %.1f %.1f %d %.1f %d %d %.2f %d %.1f %.1f %d %d %d",
+                   ui->cbStepMode->currentIndex(), ui->dsbFSCurrent->value(),
+                   ui->dsbIdleCurrent->value(), ui->sbTempLimit->value(),
+                   ui->dsbReducedCurrent->value(), ui->cbPredriverSpeed->currentIndex(),
+                   ui->cbDecayMode->currentIndex(), ui->dsbBlankingTime->value(),
+                   ui->cbAdaptiveBlanking->currentIndex(), ui->dsbMixedDecayTime->value(),
+                   ui->dsbFixedOffTime->value(), int(ui->cbDCMotorMode->isChecked()),
+                   ui->sbI2CAddress->value(), ui->cbModbusConfig->currentIndex()) +
+               " " + ui->leDriverName->text();
+    }
+
+    // Panel values far from the default configuration.
+    void EditPanel()
+    {
+        ui->cbStepMode->setCurrentIndex(6);
+        ui->dsbFSCurrent->setValue(3.7);
+        ui->dsbIdleCurrent->setValue(1.3);
+        ui->sbTempLimit->setValue(66);
+        ui->dsbReducedCurrent->setValue(0.9);
+        ui->cbPredriverSpeed->setCurrentIndex(3);
+        ui->cbDecayMode->setCurrentIndex(2);
+        ui->dsbBlankingTime->setValue(1.52);
+        ui->cbAdaptiveBlanking->setCurrentIndex(1);
+        ui->dsbFixedOffTime->setValue(44.5);
+        ui->dsbMixedDecayTime->setValue(7.5);
+        ui->sbI2CAddress->setValue(0x5C);
+        ui->cbModbusConfig->setCurrentIndex(4);
+        ui->leDriverName->setText("Feeder, left; rear");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SettingsFileDialogs::askSaveFileName = saveAnswer.Ask();
+        SettingsFileDialogs::askOpenFileName = openAnswer.Ask();
+    }
+
+    void init()
+    {
+        QDir("files").removeRecursively();
+        QDir().mkpath("files");
+        saveAnswer = DialogAnswer();
+        openAnswer = DialogAnswer();
+        fixture = std::make_unique<WindowFixture>();
+        ui = fixture->ui();
+    }
+
+    void cleanup() { fixture.reset(); }
+
+    void dialogsAskWithTheirCaptions()
+    {
+        Save("");
+        Load("");
+        QCOMPARE(saveAnswer.caption, QString("Save settings to file..."));
+        QCOMPARE(openAnswer.caption, QString("Load settings from file..."));
+        QCOMPARE(saveAnswer.filter, QString("Zorvek Setting Files (*.zvs)"));
+        QCOMPARE(openAnswer.filter, QString("Zorvek Setting Files (*.zvs)"));
+        QCOMPARE(saveAnswer.directory, QString());
+        const QStringList lines = WindowFixture::LogLines();
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 QStringList({"Saving settings to file canceled.",
+                              "Loading settings from file canceled."}));
+        QCOMPARE(fixture->ConfigurationNames().size(), 2);
+    }
+
+    void saveReplacesCustomSettings()
+    {
+        EditPanel();
+        QVERIFY(fixture->ConfigurationNames().contains("Custom settings"));
+        const QString saved = PanelText();
+        Save("motor1.zvs");
+
+        QVERIFY(
+            WindowFixture::LogLines().contains("Settings saved to file: " + PathOf("motor1.zvs")));
+        QVERIFY(QFile::exists(PathOf("motor1.zvs")));
+        QCOMPARE(fixture->ConfigurationNames(),
+                 QStringList({"Default configuration", "Low temp configuration", "motor1.zvs"}));
+        QCOMPARE(ui->cbConfigurations->currentText(), QString("motor1.zvs"));
+        QCOMPARE(configurationTexts.size(), 3);
+
+        // Elsewhere and back: the entry gives the saved values, as its
+        // settings list rounds them (the name is not part of an entry).
+        ui->cbConfigurations->setCurrentIndex(1);
+        QVERIFY(PanelText() != saved);
+        ui->cbConfigurations->setCurrentIndex(2);
+        QCOMPARE(PanelText().section(' ', 0, 12), saved.section(' ', 0, 12));
+    }
+
+    void savingTheSameNameAgainUpdatesTheEntry()
+    {
+        Save("motor1.zvs");
+        ui->sbTempLimit->setValue(33);
+        Save("motor1.zvs");
+        QCOMPARE(fixture->ConfigurationNames(),
+                 QStringList({"Default configuration", "Low temp configuration", "motor1.zvs"}));
+        QVERIFY(configurationTexts.at(2).startsWith("motor1.zvs;3;2.2;1.0;33;"));
+    }
+
+    void fileNamedLikeABuiltInEntryReplacesIt()
+    {
+        ui->sbTempLimit->setValue(51);
+        Save("Default configuration");
+        QCOMPARE(fixture->ConfigurationNames(),
+                 QStringList({"Default configuration", "Low temp configuration"}));
+        QCOMPARE(ui->cbConfigurations->currentIndex(), 0);
+        QVERIFY(configurationTexts.at(0).startsWith("Default configuration;3;2.2;1.0;51;"));
+    }
+
+    void saveThenLoadGivesTheSamePanel()
+    {
+        EditPanel();
+        TrajectoryData& t = zorvekDrv.Trajectory;
+        t.MaxSpeed = 54321;
+        t.PosLimitUpper = 88000;
+        t.SmallStep = 123;
+        t.BIN1Steps = -4000;
+        t.AutoRunInvertDirection = true;
+        t.RequestedSpeed = -2500;
+        const QString saved = PanelText();
+        Save("whole.zvs");
+
+        ui->cbConfigurations->setCurrentIndex(1);
+        ui->leDriverName->setText("other");
+        ui->cbModbusConfig->setCurrentIndex(1);
+        zorvekDrv.Trajectory = TrajectoryData();
+        Load("whole.zvs");
+        QCOMPARE(PanelText(), saved);
+        QCOMPARE(zorvekDrv.DriverSettings.BlankingTime, 1.52);
+        QCOMPARE(zorvekDrv.DriverSettings.TBLANK, 75);
+        QCOMPARE(zorvekDrv.DriverSettings.ModbusConfig, 4);
+        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 54321);
+        QCOMPARE(zorvekDrv.Trajectory.PosLimitUpper, 88000);
+        QCOMPARE(zorvekDrv.Trajectory.SmallStep, 123);
+        QCOMPARE(zorvekDrv.Trajectory.BIN1Steps, -4000);
+        QVERIFY(zorvekDrv.Trajectory.AutoRunInvertDirection);
+        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, -2500);
+        QVERIFY(WindowFixture::LogLines().contains("Settings loaded from file: " +
+                                                   PathOf("whole.zvs")));
+        QCOMPARE(ui->cbConfigurations->currentText(), QString("whole.zvs"));
+        QCOMPARE(fixture->ConfigurationNames().count("whole.zvs"), 1);
+    }
+
+    void fileIsPlainIni()
+    {
+        ui->dsbBlankingTime->setValue(1.52);
+        ui->leDriverName->setText("Axis");
+        zorvekDrv.Trajectory.MaxAccel = 3500;
+        Save("plain.zvs");
+        const QMap<QString, QString> values = PlainIni(PathOf("plain.zvs"));
+        QCOMPARE(values.size(), 30);
+        QCOMPARE(values.value("DriverSettings/StepMode"), QString("3"));
+        QCOMPARE(values.value("DriverSettings/FullScaleCurrent"), QString("2.2"));
+        QCOMPARE(values.value("DriverSettings/BlankingTime"), QString("1.52"));
+        QCOMPARE(values.value("DriverSettings/DriverName"), QString("Axis"));
+        QCOMPARE(values.value("DriverSettings/PWMMode"), QString("false"));
+        QCOMPARE(values.value("DriverSettings/ModbusConfig"), QString("0"));
+        QCOMPARE(values.value("TrajectorySettings/MaxAccel"), QString("3500"));
+        QVERIFY(values.contains("TrajectorySettings/RequestedSpeed"));
+        QVERIFY(values.contains("TrajectorySettings/AutoRunInvertDirection"));
+    }
+
+    void fileWithOnlyDriverSettingsGetsTrajectoryDefaults()
+    {
+        zorvekDrv.Trajectory.MaxSpeed = 1;
+        zorvekDrv.Trajectory.EnableEndSwitch = false;
+        WriteText(PathOf("driveronly.zvs"), "[DriverSettings]\nStepMode=4\nFullScaleCurrent=1.5\n"
+                                            "TemperatureLimit=80\nPredriverSpeed=2\nDecayMode=1\n"
+                                            "BlankingTime=0.5\nMixedDecayTime=1\n"
+                                            "FixedOffTime=10\nI2CAddress=20\n");
+        zorvekDrv.LoadSettings(PathOf("driveronly.zvs"));
+        const TrajectoryData& t = zorvekDrv.Trajectory;
+        QCOMPARE(
+            QVector<int>({t.MaxSpeed, t.MaxAccel, t.MaxDecel, t.PosLimitLower, t.PosLimitUpper,
+                          t.SmallStep, t.LargeStep, t.BIN1Steps, t.BIN2Steps, t.RequestedSpeed}),
+            QVector<int>({10000, 2000, 2000, 0, 100000, 1000, 5000, -1000, 1000, 10000}));
+        QVERIFY(t.EnableEndSwitch);
+        QVERIFY(t.NCTypeSwitch);
+        QVERIFY(!t.AutoRunInvertDirection);
+        QCOMPARE(zorvekDrv.DriverSettings.StepMode, 4);
+        QCOMPARE(zorvekDrv.DriverSettings.I2CAddress, 20);
+    }
+
+    void missingFileLoadsEveryDefault()
+    {
+        zorvekDrv.DriverSettings.DriverName = "kept?";
+        zorvekDrv.DriverSettings.ModbusConfig = 3;
+        zorvekDrv.DriverSettings.TBLANK = 9;
+        zorvekDrv.LoadSettings(PathOf("nothing-here.zvs"));
+        const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+        QCOMPARE(DriverCodec::SettingsList(s),
+                 QString("-1;0.0;0.0;0;0.0;-1;-1;0.00;0;0.0;0.0;0;0"));
+        QCOMPARE(s.DriverName, QString());
+        QVERIFY(!s.BINxButtonsMode);
+        QVERIFY(!s.AutoRunMode);
+        QCOMPARE(s.ModbusConfig, 3); // a file without the key keeps it
+        QCOMPARE(s.TBLANK, 9);       // codes are not in files
+        QCOMPARE(zorvekDrv.Trajectory.PosLimitUpper, 100000);
+        QVERIFY(!QFile::exists(PathOf("nothing-here.zvs")));
+    }
+
+    void valuesThatDoNotParseGiveZero()
+    {
+        zorvekDrv.Trajectory.NCTypeSwitch = true;
+        WriteText(PathOf("garbage.zvs"),
+                  "[DriverSettings]\nStepMode=three\nFullScaleCurrent=1,5\nIdleCurrent=nan\n"
+                  "TemperatureLimit=\nDecayMode=4.5\nPWMMode=maybe\nAutoRunMode=1\n"
+                  "BINxButtonsMode=TRUE\n[TrajectorySettings]\nMaxSpeed=fast\n"
+                  "NCTypeSwitch=yes\nBIN2Steps=-77\n");
+        zorvekDrv.LoadSettings(PathOf("garbage.zvs"));
+        const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+        QCOMPARE(s.StepMode, 0);
+        QCOMPARE(s.FullScaleCurrent, 0.0);
+        QCOMPARE(s.IdleCurrent, 0.0);
+        QCOMPARE(s.TemperatureLimit, 0);
+        QCOMPARE(s.DecayMode, 0);
+        QCOMPARE(s.PredriverSpeed, -1); // missing, not garbage
+        QVERIFY(!s.PWMMode);
+        QVERIFY(s.AutoRunMode);
+        QVERIFY(s.BINxButtonsMode);
+        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 0);
+        QVERIFY(!zorvekDrv.Trajectory.NCTypeSwitch);
+        QCOMPARE(zorvekDrv.Trajectory.BIN2Steps, -77);
+    }
+
+    void semicolonInTheFileNameBecomesAComma()
+    {
+        ui->sbTempLimit->setValue(48);
+        Save("left;right.zvs");
+        QVERIFY(QFile::exists(PathOf("left;right.zvs")));
+        QCOMPARE(ui->cbConfigurations->currentText(), QString("left,right.zvs"));
+        QVERIFY(configurationTexts.last().startsWith("left,right.zvs;3;2.2;1.0;48;"));
+        QCOMPARE(configurationTexts.last().split(';').size(), 14);
+
+        ui->cbConfigurations->setCurrentIndex(1);
+        ui->cbConfigurations->setCurrentIndex(2);
+        QCOMPARE(ui->sbTempLimit->value(), 48);
+        QCOMPARE(ui->cbStepMode->currentIndex(), 3);
+
+        Load("left;right.zvs");
+        QCOMPARE(fixture->ConfigurationNames().count("left,right.zvs"), 1);
+    }
+
+    void failedWriteIsNotLoggedAsSaved()
+    {
+        ui->sbTempLimit->setValue(61);
+        WriteText(PathOf("plainfile"), "not a folder");
+        Save("plainfile/motor2.zvs");
+        const QStringList lines = WindowFixture::LogLines();
+        QVERIFY(lines.contains("Settings could not be saved to file: " +
+                               PathOf("plainfile/motor2.zvs")));
+        QVERIFY(!lines.filter("Settings saved to file: ").size());
+        QCOMPARE(
+            fixture->ConfigurationNames(),
+            QStringList({"Default configuration", "Low temp configuration", "Custom settings"}));
+        QCOMPARE(ui->cbConfigurations->currentText(), QString("Custom settings"));
+    }
+
+    // Out-of-range values never reach the neighbouring register fields, and
+    // what the read-out lists is what the module is sent.
+    void outOfRangeFileValuesStayInTheirFields()
+    {
+        VirtualModule& module = WindowFixture::PlugAndConnect();
+        WindowFixture::TakeReplies();
+        WriteText(PathOf("wild.zvs"),
+                  "[DriverSettings]\nStepMode=42\nFullScaleCurrent=50\nIdleCurrent=1.0\n"
+                  "TemperatureLimit=300\nReducedCurrent=0.5\nPredriverSpeed=1\nDecayMode=9\n"
+                  "BlankingTime=1.0\nAdaptiveBlanking=5\nMixedDecayTime=0.5\n"
+                  "FixedOffTime=15\nI2CAddress=74\nModbusConfig=12\n");
+        Load("wild.zvs");
+        // The lists show no entry for a value they do not have; the
+        // number boxes stop at their limits.
+        QCOMPARE(ui->cbStepMode->currentIndex(), -1);
+        QCOMPARE(ui->cbDecayMode->currentIndex(), -1);
+        QCOMPARE(ui->dsbFSCurrent->value(), 6.0);
+        QCOMPARE(ui->sbTempLimit->value(), 120);
+
+        const QStringList registers =
+            ui->pteRegistersValues->toPlainText().split('\n').at(5).split(';');
+        // CTRL: step mode field all ones (-1), gain code 1 (6 A), dead time 1.
+        QCOMPARE(registers.at(0), QString("0x579"));
+        QCOMPARE(registers.at(4), QString("0x700")); // DECAY: mode field all ones
+        QCOMPARE(registers.at(8), QString("120"));
+
+        module.ClearReceived();
+        ui->btnWriteDrvValues->click();
+        const VirtualModule::DriverValues& sent = module.WorkingDriverValues();
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(QString::asprintf("0x%03X", sent.registers[i]), registers.at(i));
+        QCOMPARE(int(sent.temperatureLimit), 120);
+        QCOMPARE(int(sent.address), 74);
+        // No list entry reads as -1, which goes out masked like any field.
+        QCOMPARE(int(sent.modbusConfig), 7);
+    }
+};
+
+ZORVEK_REGISTER_TEST(SettingsFilesTest)
+#include "tst_settingsfiles.moc"
