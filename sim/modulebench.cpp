@@ -2,6 +2,8 @@
 
 #include "virtualmodule.h"
 
+#include "virtualbus.h"
+
 void VirtualModule::InstallFirmware(VirtualFlash::Version version, std::uint32_t signature,
                                     bool startInBootloader)
 {
@@ -16,6 +18,5 @@ void VirtualModule::InstallFirmware(VirtualFlash::Version version, std::uint32_t
 
 void VirtualModule::SetEnableInput(bool on)
 {
-    config.live.SetInput(InputReport::pinEnable, on);
-    config.live.statusCode = on ? ModuleDriverStatus::active : ModuleDriverStatus::sleep;
+    SetDriverEnabled(on, VirtualBus::NowUs());
 }

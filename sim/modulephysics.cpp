@@ -13,12 +13,23 @@
 namespace {
 constexpr double microsecondsPerSecond = 1e6;
 constexpr int nominalTickRateCode = 2500; // 50 000 trajectory ticks per second
-// Until the register store says otherwise: the factory temperature limit and
-// reduced current (torque 61 at gain 40, about 0.5 A).
-constexpr double factoryTemperatureLimit = 85.0;
-constexpr std::uint16_t factoryReducedCurrentCode = 0x33D;
-constexpr unsigned torqueMask = 0xFF;
-constexpr int gainShift = 8;
+// Predriver registers that set the running current: TORQUE holds the torque
+// step count in bits 0..7, CTRL the sense amplifier gain code in bits 8..9.
+constexpr int ctrlRegister = 0;
+constexpr int torqueRegister = 1;
+
+struct CurrentCode
+{
+    int torque;
+    int gainCode;
+};
+
+CurrentCode Split(unsigned code)
+{
+    return {static_cast<int>(code & ModuleScaling::currentCodeTorqueMask),
+            static_cast<int>(code >> ModuleScaling::currentCodeGainShift) &
+                InputReport::rtGainCodeMask};
+}
 
 double CodeAmps(int torque, int gainCode)
 {
@@ -105,12 +116,12 @@ std::uint32_t ModulePhysics::NextRandom()
 
 double VirtualModule::TemperatureLimit() const
 {
-    return factoryTemperatureLimit;
+    return workingDriverValues.temperatureLimit;
 }
 
 std::uint16_t VirtualModule::ReducedCurrentCode() const
 {
-    return factoryReducedCurrentCode;
+    return workingDriverValues.reducedCurrentCode;
 }
 
 VirtualModule::Live VirtualModule::ReportedLive() const
@@ -122,17 +133,34 @@ VirtualModule::Live VirtualModule::ReportedLive() const
         reported.statusCode = ModuleDriverStatus::noMotorPower;
         return reported;
     }
+    // The driver runs at the current its registers set, and at the idle
+    // current while standing idle.
+    std::optional<CurrentCode> code;
+    const auto& registers = workingDriverValues.registers;
+    switch (reported.statusCode) {
+    case ModuleDriverStatus::active:
+    case ModuleDriverStatus::pwmMode:
+        code = CurrentCode{Split(registers[torqueRegister]).torque,
+                           Split(registers[ctrlRegister]).gainCode};
+        break;
+    case ModuleDriverStatus::idle:
+        code = Split(workingDriverValues.idleCurrentCode);
+        break;
+    default:
+        break;
+    }
     if (physics.IsOverheated()) {
         reported.statusCode = ModuleDriverStatus::overheated;
-        // The driver protects itself with the reduced current, unless what
-        // it is set to is lower already.
-        const std::uint16_t reduced = ReducedCurrentCode();
-        const int torque = static_cast<int>(reduced & torqueMask);
-        const int gainCode = (reduced >> gainShift) & InputReport::rtGainCodeMask;
-        if (CodeAmps(torque, gainCode) < CodeAmps(reported.currentCode, reported.gainCode)) {
-            reported.currentCode = static_cast<std::uint8_t>(torque);
-            reported.gainCode = static_cast<std::uint8_t>(gainCode);
-        }
+        // It protects itself with the reduced current, unless it runs lower.
+        const CurrentCode reduced = Split(ReducedCurrentCode());
+        const CurrentCode present =
+            code.value_or(CurrentCode{reported.currentCode, reported.gainCode});
+        if (CodeAmps(reduced.torque, reduced.gainCode) < CodeAmps(present.torque, present.gainCode))
+            code = reduced;
+    }
+    if (code) {
+        reported.currentCode = static_cast<std::uint8_t>(code->torque);
+        reported.gainCode = static_cast<std::uint8_t>(code->gainCode);
     }
     return reported;
 }

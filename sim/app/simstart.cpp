@@ -13,7 +13,6 @@
 namespace {
 constexpr double startSupplyVolts = 24.0;
 constexpr int benchGap = 12; // pixels between the two windows
-constexpr std::uint8_t startCurrentCode = 100;
 
 std::optional<int> IntFromEnvironment(const char* name)
 {
@@ -68,8 +67,6 @@ void Apply(const Options& options, MainWindow& window, BenchWindow& bench, Virtu
     }
     if (options.enableDriver) {
         module.SetEnableInput(true);
-        if (module.LiveValues().currentCode == 0)
-            module.LiveValues().currentCode = startCurrentCode;
     }
     if (!options.TakesShots())
         return;

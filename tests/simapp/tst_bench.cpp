@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(int(zorvekDrv.RTData.InputPins), 0);
     }
 
-    void enableSwitchWakesTheDriver()
+    void enableSwitchWakesTheDriverUntilIdle()
     {
         QVERIFY(sim->Connect());
         sim->Tick();
@@ -76,6 +76,20 @@ private slots:
         sim->Tick();
         QVERIFY(zorvekDrv.RTData.DriverEnabled);
         QCOMPARE(zorvekDrv.RTData.DriverStatus, int(ModuleDriverStatus::active));
+        const double running = zorvekDrv.RTData.MotorCurrent;
+
+        // Standing for 10 s it drops to the idle current its registers set.
+        for (int second = 0; second < 11; ++second)
+            sim->Tick(1000);
+        sim->Tick();
+        QCOMPARE(zorvekDrv.RTData.DriverStatus, int(ModuleDriverStatus::idle));
+        QVERIFY(zorvekDrv.RTData.MotorCurrent > 0.0);
+        QVERIFY(zorvekDrv.RTData.MotorCurrent < running);
+
+        sim->ClickBench("pbInputEnable");
+        sim->Tick();
+        QCOMPARE(zorvekDrv.RTData.DriverStatus, int(ModuleDriverStatus::sleep));
+        QCOMPARE(zorvekDrv.RTData.MotorCurrent, 0.0);
     }
 
     void faultFlagShowsItsLine_data()
@@ -134,14 +148,13 @@ private slots:
     void overtemperatureShowsDriverOverheated()
     {
         QVERIFY(sim->Connect());
-        sim->module->LiveValues().currentCode = 100; // 3.26 A at gain 10
         sim->ClickBench("pbInputEnable");
         sim->Tick();
-        const double running = zorvekDrv.RTData.MotorCurrent;
-        QVERIFY(running > 3.0);
+        const double running = zorvekDrv.RTData.MotorCurrent; // the registers' 2.2 A
+        QVERIFY(running > 2.0);
 
-        sim->BenchWidget<QDoubleSpinBox>("dsbAmbientTemperature")->setValue(80.0);
-        const int limitSeconds = 120;
+        sim->BenchWidget<QDoubleSpinBox>("dsbAmbientTemperature")->setValue(95.0);
+        const int limitSeconds = 200;
         for (int second = 0; second < limitSeconds; ++second) {
             sim->Tick(1000);
             if (zorvekDrv.RTData.DriverStatus == ModuleDriverStatus::overheated)

@@ -44,13 +44,19 @@ private:
         return temperature;
     }
 
-    void Drive(std::uint8_t currentCode)
+    // Holds the driver awake at the running current its registers set:
+    // a torque step count at gain 10 (CTRL bits 8..9 = 1). Torque 0 puts it
+    // to sleep.
+    void Drive(int torque)
     {
+        constexpr int ctrl = 0;
+        constexpr int torqueRegister = 1;
+        auto& registers = module->WorkingDriverValues().registers;
+        registers[torqueRegister] = std::uint16_t((registers[torqueRegister] & ~0xFF) | torque);
+        registers[ctrl] = std::uint16_t((registers[ctrl] & ~0x300) | 0x100);
         VirtualModule::Live& live = module->LiveValues();
-        live.SetInput(InputReport::pinEnable, currentCode != 0);
-        live.statusCode = currentCode != 0 ? ModuleDriverStatus::active : ModuleDriverStatus::sleep;
-        live.currentCode = currentCode;
-        live.gainCode = 1; // gain 10
+        live.SetInput(InputReport::pinEnable, torque != 0);
+        live.statusCode = torque != 0 ? ModuleDriverStatus::active : ModuleDriverStatus::sleep;
     }
 
 private slots:
@@ -74,16 +80,16 @@ private slots:
 
     void temperatureSettlesForAConstantCurrent_data()
     {
-        QTest::addColumn<int>("currentCode");
+        QTest::addColumn<int>("torque");
         QTest::newRow("1.3 A") << 40;
         QTest::newRow("2.6 A") << 80;
     }
 
     void temperatureSettlesForAConstantCurrent()
     {
-        QFETCH(int, currentCode);
+        QFETCH(int, torque);
         StartStream();
-        Drive(std::uint8_t(currentCode));
+        Drive(torque);
         const double amps = module->WindingCurrent();
         QVERIFY(amps > 1.0);
         const double steady = module->Physics().SteadyTemperature(amps, true);
