@@ -3,6 +3,7 @@
 #include "benchwindow.h"
 #include "mainwindow.h"
 #include "sim/virtualbus.h"
+#include "simdemo.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -55,6 +56,7 @@ Options FromEnvironment()
     if (const auto delay = IntFromEnvironment("ZORVEK88_SIM_SCREENSHOT_DELAY_MS"))
         options.shotDelayMs = *delay;
     options.enableDriver = IntFromEnvironment("ZORVEK88_SIM_ENABLE").value_or(0) != 0;
+    options.demo = IntFromEnvironment("ZORVEK88_SIM_DEMO").value_or(0) != 0;
     return options;
 }
 
@@ -68,6 +70,8 @@ void Apply(const Options& options, MainWindow& window, BenchWindow& bench, Virtu
     if (options.enableDriver) {
         module.SetEnableInput(true);
     }
+    if (options.demo)
+        SimDemo::Start(window);
     if (!options.TakesShots())
         return;
     QTimer::singleShot(options.shotDelayMs, &window, [&window, &bench, options] {

@@ -23,6 +23,7 @@ struct Options
     QString benchShot;         // ZORVEK88_SIM_BENCH_SCREENSHOT: bench picture
     int shotDelayMs = 6000;    // ZORVEK88_SIM_SCREENSHOT_DELAY_MS
     bool enableDriver = false; // ZORVEK88_SIM_ENABLE=1: start with the driver enabled
+    bool demo = false;         // ZORVEK88_SIM_DEMO=1: a scripted move (simdemo.h)
     bool TakesShots() const { return !windowShot.isEmpty() || !benchShot.isEmpty(); }
 };
 
