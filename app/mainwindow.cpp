@@ -50,6 +50,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // 13.
     logger->write("Application started: " + appTitle);
     // 14. - 20. (driver setup, configuration list, PWM, charts)
+    // 20. (last) the charts.
+    InitCharts();
 }
 
 // The device object outlives the window: detach it first, so that no tick
