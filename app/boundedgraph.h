@@ -17,10 +17,12 @@ struct ChartLimits
     int olderPoints;
 };
 
-// At 100 points per second (the position chart) the newest 5 minutes stay at
-// full resolution; the temperature chart's one point per 20 reports keeps
-// 100 minutes that way.
-constexpr ChartLimits defaultChartLimits{30000, 30000};
+// The position chart takes up to 100 points per second: its newest 5 minutes
+// stay at full resolution. The temperature chart takes one point per 20
+// reports (5 per second): its newest 20 minutes do. Both reach their limits
+// within the first hour, so from then on memory and replot cost stay level.
+constexpr ChartLimits positionChartLimits{30000, 30000};
+constexpr ChartLimits temperatureChartLimits{6000, 6000};
 
 // Thins data (sorted by key) as described above once it holds more than
 // recentPoints + olderPoints; returns whether it did.
@@ -33,7 +35,7 @@ bool ThinOlderPoints(QVector<QCPGraphData>& data, const ChartLimits& limits);
 class BoundedGraph : public QCPGraph
 {
 public:
-    BoundedGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, ChartLimits limits = defaultChartLimits);
+    BoundedGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, ChartLimits limits);
 
     void AddPoint(double key, double value);
     void ClearPoints();

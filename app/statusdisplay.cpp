@@ -65,10 +65,10 @@ BoundedGraph* Bounded(QCustomPlot* plot, int index)
     return static_cast<BoundedGraph*>(plot->graph(index));
 }
 
-BoundedGraph* AddGraph(QCustomPlot* plot, QCPAxis* valueAxis, const QString& name,
-                       const QPen* pen = nullptr)
+BoundedGraph* AddGraph(QCustomPlot* plot, QCPAxis* valueAxis, const ChartLimits& limits,
+                       const QString& name, const QPen* pen = nullptr)
 {
-    auto* graph = new BoundedGraph(plot->xAxis, valueAxis);
+    auto* graph = new BoundedGraph(plot->xAxis, valueAxis, limits);
     graph->setName(name);
     if (pen)
         graph->setPen(*pen);
@@ -140,9 +140,9 @@ void MainWindow::InitCharts()
     const QPen greenPen(Qt::green);
 
     QCustomPlot* temp = ui->TempPlot;
-    AddGraph(temp, temp->yAxis, "Temperature");
-    AddGraph(temp, temp->yAxis2, "Current", &redPen);
-    AddGraph(temp, temp->yAxis, "Voltage", &greenPen);
+    AddGraph(temp, temp->yAxis, temperatureChartLimits, "Temperature");
+    AddGraph(temp, temp->yAxis2, temperatureChartLimits, "Current", &redPen);
+    AddGraph(temp, temp->yAxis, temperatureChartLimits, "Voltage", &greenPen);
     temp->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
     temp->xAxis->setLabel(timeAxisLabel);
     temp->yAxis->setLabel(QString::fromUtf8("temperature / °C, voltage / V"));
@@ -158,9 +158,9 @@ void MainWindow::InitCharts()
     ui->tabNavigation->setCurrentIndex(0);
 
     QCustomPlot* pos = ui->PositionPlot;
-    AddGraph(pos, pos->yAxis, "Required position");
-    AddGraph(pos, pos->yAxis, "Actual position", &redPen);
-    AddGraph(pos, pos->yAxis2, "Speed", &greenPen);
+    AddGraph(pos, pos->yAxis, positionChartLimits, "Required position");
+    AddGraph(pos, pos->yAxis, positionChartLimits, "Actual position", &redPen);
+    AddGraph(pos, pos->yAxis2, positionChartLimits, "Speed", &greenPen);
     pos->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
     pos->xAxis->setLabel(timeAxisLabel);
     pos->yAxis->setLabel("Position / steps");

@@ -56,6 +56,9 @@ private slots:
         QVERIFY(ui->rbMode_4->isChecked());
         QCOMPARE(ui->sbCurPos->value(), -1234);
         QCOMPARE(ui->sbCurSpeed->value(), 567);
+        const QCPGraph* actual = ui->PositionPlot->graph(1);
+        QVERIFY(actual->dataCount() > 0);
+        QCOMPARE((actual->data()->constEnd() - 1)->value, -1234.0);
 
         live.SetVoltage(7.5);
         live.statusCode = 3;
