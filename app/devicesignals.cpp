@@ -7,5 +7,3 @@
 #include "mainwindow.h"
 
 void MainWindow::DisplayDrvValues() {}
-
-void MainWindow::UpdateFWProgressBar() {}

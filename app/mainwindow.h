@@ -52,6 +52,9 @@ public slots:
 
     // --- Firmware tab (app/firmwarepanel.cpp) ---
     void UpdateFWProgressBar(); // newFWProgressValueAvailable
+    void on_btnGetDeviceInfo_clicked();
+    void on_btnRestart_clicked();
+    void on_btnFullUpdate_clicked();
 
 private:
     void SetVisitUsLink();

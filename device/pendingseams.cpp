@@ -36,19 +36,6 @@ void ZorvekDRV::List2DrvSettings(const QString& text)
     Q_UNUSED(text)
 }
 
-// --- firmware/: firmware check, sector checksum, update ---
-
-void ZorvekDRV::CheckFirmware() {}
-
-quint32 ZorvekDRV::CalculateCRC(int nSector, const unsigned char* Flash)
-{
-    Q_UNUSED(nSector)
-    Q_UNUSED(Flash)
-    return 0;
-}
-
-void ZorvekDRV::FullUpdate() {}
-
 // --- config/: settings files ---
 
 void ZorvekDRV::SaveSettings(const QString& fileName)

@@ -230,7 +230,8 @@ namespace ModuleScaling {
 // Supply voltage: raw / 1024 * 3.3 V reference, through a 49.2 : 2.2 divider.
 constexpr double adcCounts = 1024.0;
 constexpr double adcReferenceVolts = 3.3;
-constexpr double dividerTop = 49.2;
+constexpr double dividerRatio = 49.2 / 2.2;
+constexpr double dividerTop = 49.2; // the application multiplies and divides in this order
 constexpr double dividerBottom = 2.2;
 constexpr double powerOkVolts = 8.0;
 constexpr double temperaturePerCount = 0.125;

@@ -26,11 +26,16 @@ ZorvekDRV::ZorvekDRV()
     DriverSettings.IDRIVE = 0;
 }
 
-// Runs at process end, after the application object is gone: the module
-// and the timers are left alone (the window's destructor has already
-// detached them through Shutdown), and the timers are not touched without
-// their event loop.
-ZorvekDRV::~ZorvekDRV() = default;
+// Runs at process end, after the application object is gone: the module is
+// left alone (the window's destructor has already detached it through
+// Shutdown). A timer still running is not touched without its event loop.
+ZorvekDRV::~ZorvekDRV()
+{
+    if (!usbEnumTimer->isActive())
+        delete usbEnumTimer;
+    if (!usbRxTimer->isActive())
+        delete usbRxTimer;
+}
 
 void ZorvekDRV::InitTimers()
 {

@@ -12,8 +12,8 @@
 using namespace ModuleReportBytes;
 
 namespace {
-constexpr double voltsPerCount =
-    ModuleScaling::adcReferenceVolts * ModuleScaling::dividerRatio / ModuleScaling::adcCounts;
+constexpr double voltsPerCount = ModuleScaling::adcReferenceVolts * ModuleScaling::dividerTop /
+                                 ModuleScaling::dividerBottom / ModuleScaling::adcCounts;
 
 // Rounds to the nearest code that fits the field.
 template <typename Code> Code NearestCode(double value)

@@ -28,6 +28,7 @@ struct Slot
     std::string path;
     bool plugged = true;
     bool lockedByOther = false;
+    std::optional<std::int64_t> returnUs; // a restarting module is back on the bus then
 };
 
 struct Bus
@@ -41,10 +42,12 @@ struct Bus
     bool hasError = false;
 };
 
+// Never destroyed: a handle may still be closed by another static object's
+// destructor at process end.
 Bus& TheBus()
 {
-    static Bus bus;
-    return bus;
+    static Bus* bus = new Bus;
+    return *bus;
 }
 
 void Fail(const char* text)
@@ -96,11 +99,33 @@ void Deliver(VirtualModule& module)
     }
 }
 
+void KillHandles(const VirtualModule* module);
+
+// A module that leaves the bus on its own goes as Unplug takes it; a
+// restarting one is due back later.
+void TakeDeparture(Slot& slot)
+{
+    const auto departure = slot.module->TakeDeparture();
+    if (!departure)
+        return;
+    slot.plugged = false;
+    slot.module->PowerDown();
+    KillHandles(slot.module.get());
+    slot.returnUs = departure->backUs;
+}
+
 void ProduceAll()
 {
     Bus& bus = TheBus();
     const std::int64_t now = bus.clock->NowUs();
     for (Slot& slot : bus.slots) {
+        if (!slot.plugged && slot.returnUs && *slot.returnUs <= now) {
+            slot.returnUs.reset();
+            slot.plugged = true;
+            slot.module->Boot();
+        }
+        if (slot.plugged)
+            TakeDeparture(slot);
         if (!slot.plugged)
             continue;
         slot.module->Produce(now);
@@ -140,14 +165,15 @@ void KillHandles(const VirtualModule* module)
 
 namespace VirtualBus {
 
-VirtualModule& Plug(VirtualModule::Config config)
+VirtualModule& Plug(const VirtualModule::Config& config)
 {
     Bus& bus = TheBus();
     const int number = static_cast<int>(bus.slots.size());
-    if (!config.serial)
-        config.serial = SerialFor(number);
+    VirtualModule::Config own = config;
+    if (!own.serial)
+        own.serial = SerialFor(number);
     Slot slot;
-    slot.module = std::make_unique<VirtualModule>(std::move(config));
+    slot.module = std::make_unique<VirtualModule>(std::move(own));
     slot.path = VirtualBus::pathPrefix + std::to_string(number);
     bus.slots.push_back(std::move(slot));
     return *bus.slots.back().module;
@@ -156,6 +182,8 @@ VirtualModule& Plug(VirtualModule::Config config)
 void Unplug(VirtualModule& module)
 {
     Slot* slot = SlotOf(module);
+    if (slot)
+        slot->returnUs.reset(); // pulled out while restarting: it stays out
     if (!slot || !slot->plugged)
         return;
     slot->plugged = false;
@@ -388,6 +416,8 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
     std::memcpy(report.data(), data, report.size());
     handle->module->Receive(report, TheBus().clock->NowUs());
     Deliver(*handle->module);
+    if (Slot* slot = SlotOf(*handle->module))
+        TakeDeparture(*slot);
     return writeLength;
 }
 

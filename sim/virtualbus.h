@@ -44,9 +44,12 @@ constexpr const char* pathPrefix = "virtual:";
 
 // Plugs in a new module; the bus owns it until Reset. A Config without a
 // serial gets one made from the module's number, different for each module.
-VirtualModule& Plug(VirtualModule::Config config = {});
+VirtualModule& Plug(const VirtualModule::Config& config = {});
 // Pulls the module out: it leaves the enumeration, its open handles read
 // and write -1 from now on (they still need hid_close), its stream stops.
+// A module restarting on its own (command 2) leaves the same way and comes
+// back by itself VirtualModule::restartDelayUs of bus time later; Unplug
+// during that time keeps it out.
 void Unplug(VirtualModule& module);
 // Plugs the same module in again, under the same path, with its identity,
 // stored name, live values and received record; it streams again only when

@@ -15,6 +15,7 @@ VirtualModule::VirtualModule(Config config) : config(std::move(config))
     if (!this->config.serial)
         this->config.serial = defaultSerial;
     SetName(this->config.name);
+    flash.Fill({this->config.appVersionHigh, this->config.appVersionLow}, Key());
 }
 
 ModuleScrambler::Serial VirtualModule::Serial() const
@@ -71,6 +72,13 @@ void VirtualModule::HandleCommand(const ReceivedCommand& command)
     case Command::enableRTStream:
     case Command::enableDriver:
         HandleStream(command);
+        break;
+    case Command::restartDevice:
+    case Command::eraseSector:
+    case Command::writeSubsector:
+    case Command::writeSignature:
+    case Command::readSectorChecksum:
+        HandleBootloader(command);
         break;
     default:
         // Commands of groups not modelled yet are recorded and otherwise ignored.

@@ -4,6 +4,7 @@
 #include "device/reportlayout.h"
 #include "modulereport.h"
 #include "modulescrambler.h"
+#include "virtualflash.h"
 
 #include <array>
 #include <cstdint>
@@ -126,7 +127,42 @@ public:
     std::vector<int> ReceivedCodes() const;
     void ClearReceived() { received.clear(); }
 
+    // --- boot loader and flash (modulebootloader.cpp) ---------------------------
+    // Command 2 restarts the module: it leaves the bus at once and is back
+    // restartDelayUs of its clock later, in its boot loader (mode byte 0xB0)
+    // when the signature is invalid or the restart came from the application
+    // (which asks for an update), else in the application, whose version it
+    // then reads from the flash. The boot loader erases (3), writes (4) and
+    // signs (5) the application sectors 2 to 7 and answers the checksum of a
+    // sector (6); the application ignores these commands. The flash is made
+    // at construction from the Config's application version and signature.
+    static constexpr std::int64_t restartDelayUs = 300000;
+    const VirtualFlash& Flash() const { return flash; }
+    bool InBootloader() const;
+
+    // Fault hooks, each acting once. The write of this subsector is stored
+    // with one byte changed, as if it had been damaged on its way.
+    void CorruptSubsector(int sector, int subsector);
+    // The next count checksum replies are lost.
+    void DropChecksumReplies(int count = 1) { checksumRepliesToDrop += count; }
+    // The next checksum reply names another sector; with thenRight the
+    // right reply follows it.
+    void MisdirectChecksumReply(bool thenRight = false) { misdirectChecksum = thenRight; }
+    // The module is pulled off the bus (as by Unplug) right after it has
+    // taken count more subsector writes.
+    void UnplugAfterWrites(int count) { writesUntilUnplug = count; }
+
     // --- used by the virtual bus ----------------------------------------------
+    // A module leaving the bus on its own: restarting (due back at backUs)
+    // or pulled out by a fault hook (no backUs). Taken once.
+    struct Departure
+    {
+        std::optional<std::int64_t> backUs;
+    };
+    std::optional<Departure> TakeDeparture();
+    // The start after a restart: picks boot loader or application.
+    void Boot();
+
     // Takes one 65-byte write made at module time nowUs.
     void Receive(const ModuleScrambler::Report& written, std::int64_t nowUs);
     // Produces what is due up to nowUs (the real-time stream).
@@ -148,8 +184,10 @@ private:
     // the motor model (144, 176 to 180) and the boot loader with its flash
     // (2 to 6); each adds its cases to HandleCommand.
     void HandleCommand(const ReceivedCommand& command);
-    void HandleIdentity(const ReceivedCommand& command); // moduleidentity.cpp
-    void HandleStream(const ReceivedCommand& command);   // modulestream.cpp
+    void HandleIdentity(const ReceivedCommand& command);   // moduleidentity.cpp
+    void HandleStream(const ReceivedCommand& command);     // modulestream.cpp
+    void HandleBootloader(const ReceivedCommand& command); // modulebootloader.cpp
+    void SendChecksum(int sector, std::int64_t timeUs);
 
     // A reply to a command: subject to silence and the reply faults.
     void Reply(ModuleReport report, std::int64_t timeUs);
@@ -164,4 +202,13 @@ private:
     std::optional<std::int64_t> nextStreamUs;
     std::vector<ReceivedCommand> received;
     std::deque<SentReport> output;
+
+    // Boot loader and flash (modulebootloader.cpp).
+    VirtualFlash flash;
+    bool updatePending = false; // a restart from the application stays in the boot loader
+    std::optional<std::pair<int, int>> corruptSubsector;
+    int checksumRepliesToDrop = 0;
+    std::optional<bool> misdirectChecksum; // the value: the right reply follows
+    std::optional<int> writesUntilUnplug;
+    std::optional<Departure> departure;
 };

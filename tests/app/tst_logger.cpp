@@ -49,8 +49,7 @@ private slots:
             "Zorvek88 1\\.22$");
         const auto match = stamp.match(lines[0]);
         QVERIFY2(match.hasMatch(), qPrintable(lines[0]));
-        const QDateTime stamped =
-            QDateTime::fromString(lines[0].left(21), "yyyy.MM.dd. hh:mm:ss ");
+        const QDateTime stamped = QDateTime::fromString(lines[0].left(21), "yyyy.MM.dd. hh:mm:ss ");
         QVERIFY(stamped.isValid());
         QVERIFY(qAbs(stamped.secsTo(QDateTime::currentDateTime())) < 60);
         QVERIFY(lines[1].endsWith(QString::fromUtf8(" Temperatur 40 °C")));

@@ -71,12 +71,12 @@ private slots:
     {
         Ui::MainWindow* ui = window->ui;
         QVERIFY(!workbenchMode);
-        for (QWidget* w : {static_cast<QWidget*>(ui->pteRegistersValues),
-                           static_cast<QWidget*>(ui->ptePWMValues),
-                           static_cast<QWidget*>(ui->lblTrajCalcTickRate),
-                           static_cast<QWidget*>(ui->cbAutoResetFaultsOnEnableToggle),
-                           static_cast<QWidget*>(ui->btnTestBIN1),
-                           static_cast<QWidget*>(ui->btnTestBIN2)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(ui->pteRegistersValues),
+              static_cast<QWidget*>(ui->ptePWMValues),
+              static_cast<QWidget*>(ui->lblTrajCalcTickRate),
+              static_cast<QWidget*>(ui->cbAutoResetFaultsOnEnableToggle),
+              static_cast<QWidget*>(ui->btnTestBIN1), static_cast<QWidget*>(ui->btnTestBIN2)})
             QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
         QVERIFY(!ui->cbAutoApplyChanges->isEnabled());
         QVERIFY(!ui->cbAutoApplyChanges->isChecked());
@@ -117,7 +117,8 @@ private slots:
     void missingPicturesLeaveLabelsBlank()
     {
         QVERIFY(!QFile::exists("release/ZorvekLogo.png"));
-        QVERIFY(window->ui->label_30->pixmap() == nullptr || window->ui->label_30->pixmap()->isNull());
+        QVERIFY(window->ui->label_30->pixmap() == nullptr ||
+                window->ui->label_30->pixmap()->isNull());
         QVERIFY(window->ui->lblLogo_2->pixmap() == nullptr ||
                 window->ui->lblLogo_2->pixmap()->isNull());
         window->show();

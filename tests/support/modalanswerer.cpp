@@ -36,3 +36,8 @@ ModalAnswerer::~ModalAnswerer()
 {
     delete state;
 }
+
+const ModalAnswerer::Seen& ModalAnswerer::seen() const
+{
+    return *state;
+}

@@ -20,7 +20,7 @@ public:
     explicit ModalAnswerer(QDialogButtonBox::StandardButton button = QDialogButtonBox::Ok);
     ~ModalAnswerer();
 
-    const Seen& seen() const { return *state; }
+    const Seen& seen() const;
 
 private:
     struct State;

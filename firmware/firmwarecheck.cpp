@@ -1,0 +1,66 @@
+// After each device-info reply: is the module's firmware the one we carry,
+// and is it intact? With the operator's consent it is brought up to date,
+// in the boot loader at once, from the application through a restart.
+
+#include "device/operatorprompt.h"
+#include "device/zorvekdrv.h"
+
+namespace {
+const char* const mismatchTitle = "Device firmware mismatch detected.";
+const char* const corruptionTitle = "Device firmware corruption detected.";
+
+QString MismatchText(const DeviceInfoRecord& info, const char* action)
+{
+    return QString::asprintf("Device firmware mismatch detected. Device FW version: 0x%02X%02X, "
+                             "update version: 0x%02X%02X. %s",
+                             info.AppVersionHigh, info.AppVersionLow,
+                             ModuleIdentity::firmwareVersionMajor,
+                             ModuleIdentity::firmwareVersionMinor, action);
+}
+
+// OK/Cancel, Cancel the default; the question goes to the log once answered.
+// Without a prompt nobody can agree, which counts as Cancel.
+bool AskOperator(ZorvekDRV& drv, const QString& title, const QString& text)
+{
+    const bool agreed = drv.prompt && drv.prompt->question(title, text);
+    drv.Log(text);
+    return agreed;
+}
+} // namespace
+
+void ZorvekDRV::CheckFirmware()
+{
+    const DeviceInfoRecord& info = DeviceInfo;
+
+    if (!info.BootloaderMode) {
+        if (info.FirmwareCurrent)
+            return;
+        // The boot loader takes the update; the module comes back in it and
+        // the next check updates without asking again.
+        if (AskOperator(*this, mismatchTitle,
+                        MismatchText(info, "Click OK to restart device and update FW."))) {
+            rememberedSerial = info.SerialText;
+            RestartDevice();
+        }
+        return;
+    }
+
+    if (!info.SignatureValid) {
+        if (AskOperator(*this, corruptionTitle,
+                        "Device firmware corruption detected. Click OK to update the FW."))
+            FullUpdate();
+        return;
+    }
+
+    if (info.FirmwareCurrent)
+        return;
+    if (info.SerialText == rememberedSerial) {
+        FullUpdate();
+        rememberedSerial.clear();
+        return;
+    }
+    if (AskOperator(*this, mismatchTitle, MismatchText(info, "Click OK to update FW."))) {
+        FullUpdate();
+        rememberedSerial.clear();
+    }
+}

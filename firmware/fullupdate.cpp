@@ -1,0 +1,131 @@
+// The firmware update through the module's boot loader: erase the
+// application sectors, write the carried image 32 bytes at a time, read
+// back every sector's checksum and, only when all six agree, write the
+// validity signature and restart the module into its new firmware.
+
+#include "device/zorvekdrv.h"
+#include "firmware/firmwareimage.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <hidapi.h>
+
+#include <algorithm>
+
+namespace {
+constexpr int checksumFirstWaitMs = 20;
+constexpr int checksumWindowMs = 500;
+constexpr int applicationSectors =
+    ModuleFlash::lastSector - ModuleFlash::firstApplicationSector + 1;
+constexpr int firstApplicationOffset =
+    ModuleFlash::firstApplicationSector * ModuleFlash::sectorBytes;
+
+quint32 ChecksumFromReply(const unsigned char* input)
+{
+    quint32 value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = value << 8 | input[InputReport::blChecksum + i];
+    return value;
+}
+} // namespace
+
+void ZorvekDRV::FullUpdate()
+{
+    usbRxTimer->stop();
+    Log("Starting full update...");
+
+    // Erasing without an image to write would leave the module without firmware.
+    const QByteArray& image = FirmwareImage::Data();
+    if (image.size() != ModuleFlash::imageBytes) {
+        Log("The carried firmware image is missing or damaged. Update not started.");
+        return;
+    }
+    const auto* flash = reinterpret_cast<const unsigned char*>(image.constData());
+
+    Log("Erasing sectors...");
+    for (int sector = ModuleFlash::lastSector; sector >= ModuleFlash::firstApplicationSector;
+         --sector) {
+        outputReport[OutputReport::commandCode] = Command::eraseSector;
+        outputReport[OutputReport::blSector] = static_cast<unsigned char>(sector);
+        SendHIDReport();
+    }
+    if (!connected) {
+        Log("Device disconnected during erase. Please reconnect device.");
+        return;
+    }
+
+    Log("Erasing done!");
+    Log("Uploading new FW...");
+    const int subsectorBytes = OutputReport::blDataBytes;
+    for (int offset = firstApplicationOffset; offset < ModuleFlash::imageBytes && connected;
+         offset += subsectorBytes) {
+        const int sector = offset / ModuleFlash::sectorBytes;
+        const int subsector = (offset % ModuleFlash::sectorBytes) / subsectorBytes;
+        outputReport[OutputReport::commandCode] = Command::writeSubsector;
+        outputReport[OutputReport::blSector] = static_cast<unsigned char>(sector);
+        outputReport[OutputReport::blSubsector] = static_cast<unsigned char>(subsector);
+        std::copy(flash + offset, flash + offset + subsectorBytes,
+                  outputReport + OutputReport::blData);
+        fwProgressValue = sector * ModuleFlash::subsectorsPerSector + subsector;
+        emit newFWProgressValueAvailable();
+        SendHIDReport();
+    }
+    if (!connected) {
+        Log("Device disconnected during upload. Please reconnect device.");
+        return;
+    }
+
+    Log("Uploading OK.");
+    ClearHIDReadBuffer();
+    Log("Reading CRCs...");
+    int sectorsOk = 0;
+    for (int sector = ModuleFlash::firstApplicationSector; sector <= ModuleFlash::lastSector;
+         ++sector) {
+        if (connected)
+            ClearHIDReadBuffer();
+        for (int i = 0; i < 4; ++i)
+            inputReport[InputReport::blChecksum + i] = 0;
+        inputReport[InputReport::blChecksumSector] = InputReport::blNoSector;
+        outputReport[OutputReport::commandCode] = Command::readSectorChecksum;
+        outputReport[OutputReport::blSector] = static_cast<unsigned char>(sector);
+        SendHIDReport();
+        DelayMs(checksumFirstWaitMs);
+
+        // Replies naming another sector are passed over; the window runs on.
+        bool replied = false;
+        QElapsedTimer window;
+        window.start();
+        while (connected && !replied && !window.hasExpired(checksumWindowMs)) {
+            inputReport[InputReport::blChecksumSector] = InputReport::blNoSector;
+            transferCount = hid_read(deviceHandle, inputReport, InputReport::readRoom);
+            if (transferCount < 0) {
+                DisconnectDevice();
+                return;
+            }
+            replied = transferCount == InputReport::size &&
+                      inputReport[InputReport::blChecksumSector] == sector;
+        }
+        if (!replied)
+            continue;
+        const bool ok = ChecksumFromReply(inputReport) == CalculateCRC(sector, flash);
+        Log(QString::asprintf("CRC %ld is %s.", static_cast<long>(sector), ok ? "OK" : "NOK"));
+        if (ok)
+            ++sectorsOk;
+    }
+
+    // The signature makes the boot loader start the new firmware: it is
+    // written only when every sector reads back as sent.
+    if (sectorsOk == applicationSectors && connected) {
+        Log("All CRCs OK.");
+        Log("Writing signature.");
+        outputReport[OutputReport::commandCode] = Command::writeSignature;
+        for (int i = 0; i < 4; ++i)
+            outputReport[OutputReport::blSignature + i] =
+                static_cast<unsigned char>(ModuleIdentity::validSignature >> (8 * (3 - i)));
+        SendHIDReport();
+        RestartDevice();
+    } else {
+        Log("Device disconnected during CRC check or CRC(s) failed. Please reconnect device.");
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "device/zorvekdrv.h"
+#include "logger.h"
+#include "sim/virtualbus.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <memory>
+
+// A fresh link for each test: the process-wide device object closed and
+// detached, an empty virtual bus on the manual clock, and a log file of the
+// test's own whose lines (without their time stamps) the test can read.
+class DeviceFixture
+{
+public:
+    static constexpr const char* logFileName = "device-log.txt";
+
+    DeviceFixture()
+    {
+        zorvekDrv.Shutdown();
+        QFile::remove(logFileName);
+        logger = std::make_unique<Logger>(nullptr, logFileName, nullptr);
+        AttachLogger();
+        zorvekDrv.lockedPaths.clear();
+        zorvekDrv.DeviceInfo = DeviceInfoRecord();
+        zorvekDrv.RTData = RTDataRecord();
+        zorvekDrv.busy = 0;
+        VirtualBus::Reset();
+        VirtualBus::SetManualClock(true);
+    }
+
+    ~DeviceFixture()
+    {
+        zorvekDrv.Shutdown();
+        VirtualBus::Reset();
+    }
+
+    // Shutdown forgets the logger; this hands it over again.
+    void AttachLogger() { zorvekDrv.logger = logger.get(); }
+
+    // Every log line so far, the time stamp cut off.
+    static QStringList LogLines()
+    {
+        QFile file(logFileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QString& line :
+             QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
+            lines.append(line.mid(timestampLength));
+        return lines;
+    }
+
+    static int LogCount() { return LogLines().size(); }
+
+    // The lines written since the first `from` lines.
+    static QStringList LogLinesFrom(int from) { return LogLines().mid(from); }
+
+    // Plugs a module and lets one enumeration tick connect it.
+    static VirtualModule& PlugAndConnect(VirtualModule::Config config = {})
+    {
+        VirtualModule& module = VirtualBus::Plug(std::move(config));
+        zorvekDrv.USBEnumTimerHandler();
+        return module;
+    }
+
+private:
+    static constexpr int timestampLength = 21; // "yyyy.MM.dd. hh:mm:ss "
+    std::unique_ptr<Logger> logger;
+};

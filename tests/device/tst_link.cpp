@@ -1,0 +1,281 @@
+#include "devicetestsupport.h"
+#include "testregistry.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+QString Serial(const VirtualModule& module)
+{
+    return QString::fromStdString(module.SerialText());
+}
+
+QStringList HandshakeLines(const VirtualModule& module)
+{
+    const QString serial = Serial(module);
+    return {
+        "Zorvek88 device found. Serial: " + serial,
+        "Trying to connect...",
+        "Connecting to: Zorvek88 Serial: " + serial + "...",
+        "Connected to: Zorvek88 Serial: " + serial,
+        "RX timer started.",
+        "Getting Zorvek device info...",
+        "Getting Zorvek driver values...",
+        "Getting Zorvek driver name...",
+    };
+}
+} // namespace
+
+// The link's lifecycle against virtual modules: finding, the handshake,
+// the stream, unplugging, and the modules it must leave alone.
+class LinkTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DeviceFixture> fixture;
+
+private slots:
+    void init() { fixture = std::make_unique<DeviceFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    void startWithoutModuleLogsNothing()
+    {
+        zorvekDrv.USBEnumTimerHandler();
+        zorvekDrv.USBEnumTimerHandler();
+        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(DeviceFixture::LogLines().isEmpty());
+    }
+
+    void connectSequence()
+    {
+        QSignalSpy infoSpy(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable);
+        VirtualModule& module = DeviceFixture::PlugAndConnect();
+
+        QStringList expected = HandshakeLines(module);
+        expected.append("Enabling real-time data stream.");
+        QCOMPARE(DeviceFixture::LogLines(), expected);
+        QCOMPARE(module.ReceivedCodes(), (std::vector<int>{1, 129, 129, 136, 136, 193, 193, 160}));
+        // The request goes out plain (no key yet); everything after it is scrambled.
+        QVERIFY(!module.Received().front().scrambled);
+        QVERIFY(module.Received().back().scrambled);
+        QVERIFY(zorvekDrv.connected);
+        QCOMPARE(zorvekDrv.scramblingKey, module.Key());
+        QCOMPARE(zorvekDrv.DeviceInfo.SerialText, Serial(module));
+        QVERIFY(zorvekDrv.usbRxTimer->isActive());
+        QCOMPARE(zorvekDrv.busy, 0);
+        QCOMPARE(infoSpy.count(), 2); // on opening and at the end of the exchange
+        QVERIFY(module.IsStreaming());
+    }
+
+    void nameAndStreamAreTakenIn()
+    {
+        VirtualModule::Config config;
+        config.name = "Axis X";
+        VirtualModule& module = DeviceFixture::PlugAndConnect(config);
+        zorvekDrv.USBRXTimerHandler(); // the replies of the handshake
+        zorvekDrv.DriverSettings.DriverName.clear();
+        zorvekDrv.GetDriverName();
+        module.LiveValues().position = -2;
+        module.LiveValues().mode = DriverMode::trajectory;
+        VirtualBus::AdvanceClock(10);
+
+        QSignalSpy rtSpy(&zorvekDrv, &ZorvekDRV::newRTDataAvailable);
+        QSignalSpy valuesSpy(&zorvekDrv, &ZorvekDRV::newDriverValuesAvailable);
+        const int logBefore = DeviceFixture::LogCount();
+        zorvekDrv.USBRXTimerHandler();
+
+        // Two name replies (193 goes twice), then the real-time report.
+        QCOMPARE(valuesSpy.count(), 2);
+        QCOMPARE(rtSpy.count(), 1);
+        QCOMPARE(zorvekDrv.DriverSettings.DriverName, QString("Axis X"));
+        QCOMPARE(zorvekDrv.RTData.CurrentPosition, -2);
+        QCOMPARE(zorvekDrv.RTData.DriverMode, int(DriverMode::trajectory));
+        const QStringList oneName = {"Device HID read OK (64 bytes).", "Device name: Axis X"};
+        QCOMPARE(DeviceFixture::LogLinesFrom(logBefore), oneName + oneName);
+    }
+
+    void noSecondConnectionWhileOpen()
+    {
+        VirtualModule& module = DeviceFixture::PlugAndConnect();
+        VirtualModule& second = VirtualBus::Plug();
+        module.ClearReceived();
+        const int logBefore = DeviceFixture::LogCount();
+        for (int tick = 0; tick < 3; ++tick)
+            zorvekDrv.USBEnumTimerHandler();
+        QVERIFY(DeviceFixture::LogLinesFrom(logBefore).isEmpty());
+        QCOMPARE(VirtualBus::OpenHandles(module), 1);
+        QCOMPARE(VirtualBus::OpenHandles(second), 0);
+        QVERIFY(module.Received().empty());
+        QVERIFY(second.Received().empty());
+    }
+
+    void unplugWhileStreamingAndReplug()
+    {
+        VirtualModule& module = DeviceFixture::PlugAndConnect();
+        VirtualBus::AdvanceClock(40); // past the filter's warm-up
+        zorvekDrv.USBRXTimerHandler();
+        QVERIFY(zorvekDrv.RTData.Voltage > 8.0);
+        const double filtered = zorvekDrv.RTData.FilteredVoltage;
+        QCOMPARE(filtered, zorvekDrv.RTData.Voltage);
+
+        VirtualBus::Unplug(module);
+        QSignalSpy infoSpy(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable);
+        QSignalSpy rtSpy(&zorvekDrv, &ZorvekDRV::newRTDataAvailable);
+        int logBefore = DeviceFixture::LogCount();
+        zorvekDrv.USBRXTimerHandler();
+        QCOMPARE(DeviceFixture::LogLinesFrom(logBefore),
+                 (QStringList{"HID read count < 0. Disconnecting device.",
+                              "Disconnecting device...", "Zorvek device disconnected!"}));
+        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.usbRxTimer->isActive());
+        QCOMPARE(zorvekDrv.scramblingKey, 0u);
+        QCOMPARE(zorvekDrv.RTData.Voltage, 0.0);
+        QCOMPARE(zorvekDrv.RTData.FilteredVoltage, filtered); // kept
+        QCOMPARE(infoSpy.count(), 1);
+        QCOMPARE(rtSpy.count(), 1);
+
+        zorvekDrv.USBEnumTimerHandler(); // gone: nothing
+        VirtualBus::Replug(module);
+        logBefore = DeviceFixture::LogCount();
+        zorvekDrv.USBEnumTimerHandler();
+        QVERIFY(zorvekDrv.connected);
+        QCOMPARE(DeviceFixture::LogLinesFrom(logBefore).mid(0, 4),
+                 HandshakeLines(module).mid(0, 4));
+    }
+
+    void silentModule()
+    {
+        VirtualModule::Config config;
+        VirtualModule& module = VirtualBus::Plug(config);
+        module.SetSilent(true);
+        zorvekDrv.USBEnumTimerHandler();
+
+        QCOMPARE(module.ReceivedCodes(), (std::vector<int>{1, 1, 1, 1, 160}));
+        const QStringList lines = DeviceFixture::LogLines();
+        const int error = lines.indexOf("Error while getting Device info");
+        QVERIFY(error > 0);
+        QCOMPARE(lines.mid(error + 1), QStringList{"Enabling real-time data stream."});
+        QVERIFY(!lines.contains("Getting Zorvek driver values..."));
+        QVERIFY(zorvekDrv.connected);
+        QCOMPARE(zorvekDrv.scramblingKey, 0u);
+        QVERIFY(zorvekDrv.usbRxTimer->isActive());
+        QCOMPARE(zorvekDrv.busy, 0);
+    }
+
+    void bootloaderModuleGetsNoStreamRequest()
+    {
+        VirtualModule::Config config;
+        config.modeByte = ModuleIdentity::bootloaderModeByte;
+        VirtualModule& module = DeviceFixture::PlugAndConnect(config);
+        QCOMPARE(DeviceFixture::LogLines(), HandshakeLines(module));
+        QCOMPARE(module.ReceivedCodes(), (std::vector<int>{1, 129, 129, 136, 136, 193, 193}));
+        QVERIFY(zorvekDrv.DeviceInfo.BootloaderMode);
+        QVERIFY(zorvekDrv.connected);
+    }
+
+    // Reports that pile up while the event loop is blocked (an exchange, a
+    // slow replot) are all taken in by the next tick, in order.
+    void backlogIsTakenInByTheNextTick()
+    {
+        VirtualModule& module = DeviceFixture::PlugAndConnect();
+        zorvekDrv.USBRXTimerHandler(); // the name replies
+        QList<int> positions;
+        QMetaObject::Connection watch = connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, [&] {
+            positions.append(zorvekDrv.RTData.CurrentPosition);
+        });
+        constexpr int backlog = 35;
+        for (int i = 1; i <= backlog; ++i) {
+            module.LiveValues().position = i;
+            VirtualBus::AdvanceClock(10);
+        }
+        QCOMPARE(VirtualBus::PendingReports(module), backlog);
+
+        zorvekDrv.USBRXTimerHandler();
+        QList<int> expected;
+        for (int i = 1; i <= backlog; ++i)
+            expected.append(i);
+        QCOMPARE(positions, expected);
+        QCOMPARE(VirtualBus::PendingReports(module), 0);
+
+        module.LiveValues().position = 99;
+        VirtualBus::AdvanceClock(10);
+        zorvekDrv.USBRXTimerHandler();
+        QCOMPARE(positions.size(), backlog + 1);
+        QCOMPARE(positions.last(), 99);
+        QCOMPARE(VirtualBus::PendingReports(module), 0);
+        QCOMPARE(VirtualBus::DroppedReports(module), 0);
+        disconnect(watch);
+    }
+
+    void tickWithoutConnectionStopsTheTimer()
+    {
+        zorvekDrv.usbRxTimer->start(ZorvekDRV::rxPeriodMs);
+        zorvekDrv.busy = ZorvekDRV::busyMarker;
+        zorvekDrv.USBRXTimerHandler();
+        QVERIFY(!zorvekDrv.usbRxTimer->isActive());
+        QCOMPARE(DeviceFixture::LogLines(),
+                 QStringList{"Device disconection detected within RX handler. RX timer stopped."});
+        QCOMPARE(zorvekDrv.busy, ZorvekDRV::busyMarker);
+    }
+
+    // A second running copy of the program holds the module: it is left
+    // alone, named once, and tried again only after it has left the bus.
+    void moduleHeldByAnotherProgram()
+    {
+        VirtualModule& module = VirtualBus::Plug();
+        VirtualBus::HoldLock(module, true);
+        zorvekDrv.USBEnumTimerHandler();
+        const QString serial = Serial(module);
+        QCOMPARE(DeviceFixture::LogLines(),
+                 (QStringList{"Zorvek88 device found. Serial: " + serial, "Trying to connect...",
+                              "Connecting to: Zorvek88 Serial: " + serial + "...",
+                              "Module is in use by another program: " + serial}));
+        QVERIFY(!zorvekDrv.connected);
+        QCOMPARE(VirtualBus::OpenHandles(module), 0);
+        QVERIFY(module.Received().empty());
+
+        VirtualBus::HoldLock(module, false);
+        const int logBefore = DeviceFixture::LogCount();
+        zorvekDrv.USBEnumTimerHandler();
+        zorvekDrv.USBEnumTimerHandler();
+        QCOMPARE(DeviceFixture::LogCount(), logBefore);
+
+        VirtualBus::Unplug(module);
+        zorvekDrv.USBEnumTimerHandler();
+        VirtualBus::Replug(module);
+        zorvekDrv.USBEnumTimerHandler();
+        QVERIFY(zorvekDrv.connected);
+    }
+
+    void modulesThatDoNotMatchAreIgnored_data()
+    {
+        QTest::addColumn<int>("vendor");
+        QTest::addColumn<QString>("manufacturer");
+        QTest::addColumn<bool>("hasManufacturer");
+        QTest::newRow("no manufacturer string") << int(DeviceIds::vendorId) << QString() << false;
+        QTest::newRow("other maker") << int(DeviceIds::vendorId) << QString("marlox") << true;
+        QTest::newRow("other vendor id") << 0x1234 << QString("Marlox") << true;
+    }
+
+    void modulesThatDoNotMatchAreIgnored()
+    {
+        QFETCH(int, vendor);
+        QFETCH(QString, manufacturer);
+        QFETCH(bool, hasManufacturer);
+        VirtualModule::Config config;
+        config.vendorId = quint16(vendor);
+        config.manufacturer =
+            hasManufacturer ? std::optional<std::string>(manufacturer.toStdString()) : std::nullopt;
+        VirtualBus::Plug(config);
+        zorvekDrv.USBEnumTimerHandler();
+        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(DeviceFixture::LogLines().isEmpty());
+    }
+};
+
+ZORVEK_REGISTER_TEST(LinkTest)
+#include "tst_link.moc"
