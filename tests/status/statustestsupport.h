@@ -2,8 +2,8 @@
 
 #include "appglobals.h"
 #include "chartclock.h"
+#include "device/devicetestsupport.h"
 #include "mainwindow.h"
-#include "sim/virtualbus.h"
 #include "ui_mainwindow.h"
 
 #include <qcustomplot.h>
@@ -14,24 +14,17 @@
 
 #include <memory>
 
-// A window on a quiet device object: no module connected, records at their
-// start values, an empty virtual bus on the manual clock, the charts on
-// simulated time, and no enumeration timer (a test plugs and connects a
-// module itself when it needs one).
-class StatusFixture
+// The device fixture (a fresh link on an empty virtual bus with the manual
+// clock) plus a window on it: the trajectory block and the report counter at
+// their start values, the charts on simulated time, and no enumeration timer
+// (a test plugs and connects a module itself when it needs one).
+class StatusFixture : public DeviceFixture
 {
 public:
     StatusFixture()
     {
-        zorvekDrv.Shutdown();
-        zorvekDrv.lockedPaths.clear();
-        zorvekDrv.DeviceInfo = DeviceInfoRecord();
-        zorvekDrv.RTData = RTDataRecord();
         zorvekDrv.Trajectory = TrajectoryData();
         zorvekDrv.rtReportCount = 0;
-        zorvekDrv.busy = 0;
-        VirtualBus::Reset();
-        VirtualBus::SetManualClock(true);
         SetChartTimeSource(&time);
         window = std::make_unique<MainWindow>(nullptr);
         zorvekDrv.usbEnumTimer->stop();
@@ -40,20 +33,10 @@ public:
     ~StatusFixture()
     {
         window.reset();
-        zorvekDrv.Shutdown();
-        VirtualBus::Reset();
         SetChartTimeSource(nullptr);
     }
 
     Ui::MainWindow* Ui() const { return window->ui; }
-
-    // Plugs a module and lets one enumeration tick connect it.
-    static VirtualModule& PlugAndConnect(VirtualModule::Config config = {})
-    {
-        VirtualModule& module = VirtualBus::Plug(std::move(config));
-        zorvekDrv.USBEnumTimerHandler();
-        return module;
-    }
 
     // Lets the module stream for ms of its clock and one receive tick take
     // the reports in.
