@@ -249,7 +249,8 @@ void MainWindow::DisplayRTData()
     ui->rbMode_5->setChecked(mode == DriverMode::binxUpDown);
     ui->rbMode_6->setChecked(mode == DriverMode::autoRun);
 
-    ++zorvekDrv.rtReportCount;
+    // Counted with a wrap instead of a signed overflow after 2^31 reports.
+    zorvekDrv.rtReportCount = qint32(quint32(zorvekDrv.rtReportCount) + 1u);
     if (zorvekDrv.rtReportCount % reportsPerTemperaturePoint == 0) {
         QCustomPlot* temp = ui->TempPlot;
         Bounded(temp, temperatureGraph)
