@@ -30,7 +30,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->lblVisitUs->setTextFormat(Qt::RichText);
     // 5.
     SetVisitUsLink();
-    // 6. (position control)
+    // 6. The first refresh takes the position controls into the block and
+    // makes the position fan-in.
+    zorvekDrv.Trajectory.TargetPosition = 0;
+    TrajDataChanged();
     // 7.
     ConnectDeviceSignals();
     // 8.
@@ -49,8 +52,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     zorvekDrv.logger = logger;
     // 13.
     logger->write("Application started: " + appTitle);
-    // 14. - 20. (driver setup, configuration list, PWM, charts)
-    // 20. (last) the charts.
+    // 14. - 19. (driver setup, configuration list)
+    // 20. (driver setup), then the PWM fan-in and pane, then the charts
+    ConnectToPWMValueChanged(true);
+    ControlValues2PWMSettings();
     InitCharts();
 }
 

@@ -41,14 +41,55 @@ public slots:
 
     // --- Driver setup panel (config/driversetuppanel.cpp) ---
     void DisplayDrvValues(); // newDriverValuesAvailable
+    void ControlValues2DrvSettings();
 
     // --- Configuration list and settings files (config/configurationlist.cpp) ---
 
     // --- Step/Dir speed control (motion/stepcontrolpanel.cpp) ---
+    void on_dialMaxStepSpeed_valueChanged(int value);
+    void on_hsStepSpeed_valueChanged(int);
+    void on_hsStepSpeed_sliderReleased();
+    void on_btnSetFrequency_clicked();
+    void on_btnStopStepDir_clicked();
+    void on_dialStepSpeed_valueChanged();
+    void on_btnSetDefault_clicked();
+    void on_btnRunStop_clicked();
 
     // --- Position control and navigation (motion/positionpanel.cpp) ---
+    void TrajDataChanged();
+    void ConnectToPositionValueChanged(bool state);
+    void on_vsFinPos_valueChanged();
+    void on_sbFinPos_valueChanged(int);
+    void on_sbPosLimitUpper_valueChanged(int);
+    void on_sbPosLimitLower_valueChanged(int);
+    void on_btnLargDec_clicked();
+    void on_btnSmallDec_clicked();
+    void on_btnSmallInc_clicked();
+    void on_btnLargInc_clicked();
+    void on_hsReqSpeed_valueChanged();
+    void on_sbReqSpeed_valueChanged(int);
+    void on_btnWriteTraj_clicked();
+    void on_btnStopTraj_clicked();
+    void on_btnZeroCurPos_clicked();
+    void on_btnTestBIN1_clicked();
+    void on_btnTestBIN2_clicked();
+    void on_cbEnableBINxButtonsPosCtrl_toggled();
+    void on_cbEnableAutoRunPosCtrl_toggled();
+    void on_sbVmax_valueChanged(int);
 
     // --- DC-motor PWM control (motion/pwmpanel.cpp) ---
+    void ConnectToPWMValueChanged(bool state);
+    void PWMValueChanged();
+    void ControlValues2PWMSettings();
+    void on_sbPWM_A_valueChanged(int);
+    void on_sbPWM_B_valueChanged(int);
+    void on_vsPWM_A_valueChanged(int);
+    void on_vsPWM_B_valueChanged(int);
+    void on_dialPWMFreq_valueChanged(int);
+    void on_sbPWMFreq_valueChanged(int);
+    void on_btnSetPWM_clicked();
+    void on_btnStopPWM_clicked();
+    void on_gbPWMControl_toggled(bool);
 
     // --- Firmware tab (app/firmwarepanel.cpp) ---
     void UpdateFWProgressBar(); // newFWProgressValueAvailable

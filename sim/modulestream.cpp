@@ -1,5 +1,5 @@
-// Command 160 (the real-time stream) and command 161 (driver enable/sleep),
-// and the live values the real-time report carries.
+// Command 160 (the real-time stream) and the live values the real-time
+// report carries.
 
 #include "virtualmodule.h"
 
@@ -32,12 +32,6 @@ void VirtualModule::HandleStream(const ReceivedCommand& command)
         if (!nextStreamUs)
             nextStreamUs = command.timeUs + streamPeriodUs;
         break;
-    case Command::enableDriver: {
-        const bool enable = command.report[OutputReport::enableByte] != 0;
-        config.live.SetInput(InputReport::pinEnable, enable);
-        config.live.statusCode = enable ? ModuleDriverStatus::active : ModuleDriverStatus::sleep;
-        break;
-    }
     default:
         break;
     }

@@ -59,6 +59,7 @@ void VirtualModule::Receive(const ModuleScrambler::Report& written, std::int64_t
     command.code = command.report[OutputReport::commandCode];
     received.push_back(command);
     HandleCommand(received.back());
+    TakeDriverModeByte(received.back());
 }
 
 void VirtualModule::HandleCommand(const ReceivedCommand& command)
@@ -70,8 +71,16 @@ void VirtualModule::HandleCommand(const ReceivedCommand& command)
         HandleIdentity(command);
         break;
     case Command::enableRTStream:
-    case Command::enableDriver:
         HandleStream(command);
+        break;
+    case Command::setStepFrequency:
+    case Command::enableDriver:
+    case Command::writePWM:
+    case Command::writeTrajectory:
+    case Command::stopTrajectory:
+    case Command::setHome:
+    case Command::testButtons:
+        HandleMotion(command);
         break;
     case Command::restartDevice:
     case Command::eraseSector:
@@ -89,9 +98,11 @@ void VirtualModule::HandleCommand(const ReceivedCommand& command)
 void VirtualModule::Produce(std::int64_t nowUs)
 {
     while (nextStreamUs && *nextStreamUs <= nowUs) {
+        AdvanceMotion(*nextStreamUs);
         Send(RealTimeReport(), *nextStreamUs);
         *nextStreamUs += streamPeriodUs;
     }
+    AdvanceMotion(nowUs);
 }
 
 std::deque<VirtualModule::SentReport> VirtualModule::TakeOutput()
@@ -103,6 +114,7 @@ std::deque<VirtualModule::SentReport> VirtualModule::TakeOutput()
 
 void VirtualModule::PowerDown()
 {
+    StopMotionAtPowerDown();
     nextStreamUs.reset();
     output.clear();
 }

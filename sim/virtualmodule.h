@@ -2,6 +2,7 @@
 
 #include "device/deviceids.h"
 #include "device/reportlayout.h"
+#include "modulemotion.h"
 #include "modulereport.h"
 #include "modulescrambler.h"
 #include "virtualflash.h"
@@ -127,6 +128,19 @@ public:
     std::vector<int> ReceivedCodes() const;
     void ClearReceived() { received.clear(); }
 
+    // --- control API of the motor model (modulemotion.cpp) -------------------
+    // The motor advances in ticks of motionTickUs as module time passes. It
+    // reads the BIN1/BIN2 and end-switch inputs of LiveValues() on every
+    // tick: a button acts when its input goes on; the end-switch input is
+    // high while the switch contact is open (so a normally closed switch
+    // trips when it goes high, a normally open one when it goes low).
+    // Standing still, the motor takes LiveValues().position as its own.
+    static constexpr std::int64_t motionTickUs = 1000;
+    // An enabled driver standing this long drops to its idle current.
+    static constexpr std::int64_t idleAfterUs = 10000000;
+    const ModuleMotion& Motion() const { return motion; }
+    // Current codes reported while the motor is powered and while idle.
+    void SetCurrentCodes(std::uint8_t running, std::uint8_t idle);
     // --- boot loader and flash (modulebootloader.cpp) ---------------------------
     // Command 2 restarts the module: it leaves the bus at once and is back
     // restartDelayUs of its clock later, in its boot loader (mode byte 0xB0)
@@ -189,6 +203,29 @@ private:
     void HandleBootloader(const ReceivedCommand& command); // modulebootloader.cpp
     void SendChecksum(int sector, std::int64_t timeUs);
 
+    // The motor (modulemotion.cpp).
+    void HandleMotion(const ReceivedCommand& command);
+    void TakeDriverModeByte(const ReceivedCommand& command); // command 128
+    void AdvanceMotion(std::int64_t nowUs);
+    void StopMotionAtPowerDown();
+    ModuleReport EchoReport(std::uint8_t code) const;
+    void RunStepGenerator(std::uint32_t period, bool forward, std::int64_t nowUs);
+    void SetDriverEnabled(bool enable, std::int64_t nowUs);
+    void TakePwm(const ReceivedCommand& command);
+    void TakeTrajectory(const ReceivedCommand& command);
+    MotorModel::Profile TrajectoryProfile() const;
+    void StartAutoRun();
+    void StartBinMove(std::int32_t steps);
+    void StopMotion(std::int64_t nowUs);
+    void SetHome();
+    void TakeMotorPosition();
+    void MarkDriving();
+    void MotionEnded(std::int64_t nowUs, bool leaveRunMode);
+    bool IsDriverEnabled() const;
+    bool EndSwitchTripped() const;
+    bool MotionNeedsTicks() const;
+    void MotionTick(std::int64_t nowUs);
+
     // A reply to a command: subject to silence and the reply faults.
     void Reply(ModuleReport report, std::int64_t timeUs);
     // A report the module sends on its own: subject to silence only.
@@ -202,6 +239,7 @@ private:
     std::optional<std::int64_t> nextStreamUs;
     std::vector<ReceivedCommand> received;
     std::deque<SentReport> output;
+    ModuleMotion motion;
 
     // Boot loader and flash (modulebootloader.cpp).
     VirtualFlash flash;

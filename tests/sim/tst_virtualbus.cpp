@@ -350,7 +350,8 @@ private slots:
         live.SetTickRate(200000);
         live.mode = 4;
         live.gainCode = 1;
-        live.currentCode = 128;
+        // The motor model reports the running current code once enabled.
+        module.SetCurrentCodes(128, 30);
         live.faultFlags = 0x21;
         live.SetInput(0x40, true); // end switch
         hid_device* device = Open(module);

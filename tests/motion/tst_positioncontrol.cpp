@@ -1,0 +1,393 @@
+#include "appglobals.h"
+#include "mainwindow.h"
+#include "motionfixture.h"
+#include "testregistry.h"
+#include "ui_mainwindow.h"
+
+#include <QKeyEvent>
+#include <QTest>
+
+namespace {
+std::int32_t TargetOf(const VirtualModule::ReceivedCommand& command)
+{
+    return std::int32_t(CommandLE32(command, OutputReport::trajTargetPosition));
+}
+
+std::int32_t RequestedSpeedOf(const VirtualModule::ReceivedCommand& command)
+{
+    return std::int32_t(CommandLE32(command, OutputReport::trajRequestedSpeed));
+}
+
+// How many connections a signal has. QObject keeps the count protected; the
+// test reads it through a derived type that adds nothing.
+struct ConnectionPeek : QObject
+{
+    static int Count(QObject* sender, const char* signal)
+    {
+        return static_cast<ConnectionPeek*>(sender)->receivers(signal);
+    }
+};
+
+void PressKey(QWidget* window, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+}
+} // namespace
+
+// The "Auto control" tab against a connected virtual module: the refresh,
+// its limits, the navigation buttons, the speed page, and the motor that
+// follows the trajectory block.
+class PositionControlTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MotionFixture> fixture;
+    Ui::MainWindow* ui = nullptr;
+
+    std::vector<VirtualModule::ReceivedCommand> Trajectories() const
+    {
+        return fixture->Commands(Command::writeTrajectory);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fixture = std::make_unique<MotionFixture>();
+        QVERIFY(fixture->Start());
+        ui = fixture->Window().ui;
+        // The start-up refresh took the form's values into the block.
+        const TrajectoryData& traj = zorvekDrv.Trajectory;
+        QCOMPARE(traj.TargetPosition, 0);
+        QCOMPARE(traj.MaxSpeed, 10000);
+        QCOMPARE(traj.MaxAccel, 2000);
+        QCOMPARE(traj.MaxDecel, 2000);
+        QCOMPARE(traj.PosLimitUpper, 100000);
+        QCOMPARE(traj.PosLimitLower, 0);
+        QCOMPARE(traj.BIN1Steps, -1000);
+        QCOMPARE(traj.BIN2Steps, 1000);
+        QCOMPARE(ui->vsFinPos->maximum(), 100000);
+        QCOMPARE(ui->lblAutoRunActualSpeed->text(), QString("AcSp: 0"));
+    }
+
+    void cleanupTestCase() { fixture.reset(); }
+
+    // The panel's start-up values, the motor standing at home.
+    void init()
+    {
+        ui->cbAutoUpdatePos->setChecked(true);
+        ui->cbEnableAutoRunPosCtrl->setChecked(false);
+        ui->cbEnableBINxButtonsPosCtrl->setChecked(false);
+        ui->cbInvDirection->setChecked(false);
+        ui->sbPosLimitUpper->setValue(100000);
+        ui->sbPosLimitLower->setValue(0);
+        ui->sbVmax->setValue(10000);
+        ui->sbAccel->setValue(2000);
+        ui->sbDecel->setValue(2000);
+        ui->sbSmallInc->setValue(1000);
+        ui->sbLargeInc->setValue(5000);
+        ui->sbReqSpeed->setValue(0);
+        ui->sbFinPos->setValue(0);
+        zorvekDrv.SetStepFrequency(0);
+        zorvekDrv.SetHome();
+        fixture->Step(20);
+        fixture->ForgetCommands();
+    }
+
+    void navigationStopsAtTheLimits_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("expected");
+        QTest::newRow(">> at 99500") << "btnLargInc" << 99500 << 100000;
+        QTest::newRow("> at 99500") << "btnSmallInc" << 99500 << 100000;
+        QTest::newRow(">> at 1000") << "btnLargInc" << 1000 << 6000;
+        QTest::newRow("<< at 3000") << "btnLargDec" << 3000 << 0;
+        QTest::newRow("< at 2500") << "btnSmallDec" << 2500 << 1500;
+    }
+
+    void navigationStopsAtTheLimits()
+    {
+        QFETCH(int, expected);
+        QFETCH(int, start);
+        ui->sbFinPos->setValue(start);
+        fixture->ForgetCommands();
+
+        QFETCH(QString, button);
+        fixture->Window().findChild<QPushButton*>(button)->click();
+
+        QCOMPARE(ui->sbFinPos->value(), expected);
+        QCOMPARE(ui->vsFinPos->value(), expected);
+        QCOMPARE(zorvekDrv.Trajectory.TargetPosition, expected);
+        const auto sent = Trajectories();
+        QVERIFY(!sent.empty());
+        QCOMPARE(TargetOf(sent.back()), expected);
+    }
+
+    void limitsHoldEachOther()
+    {
+        ui->sbFinPos->setValue(500);
+        ui->sbPosLimitLower->setValue(2000);
+
+        QCOMPARE(ui->sbFinPos->value(), 2000);
+        QCOMPARE(zorvekDrv.Trajectory.TargetPosition, 2000);
+        QCOMPARE(ui->vsFinPos->minimum(), 2000);
+        QCOMPARE(TargetOf(Trajectories().back()), 2000);
+
+        ui->sbPosLimitUpper->setValue(1000);
+        QCOMPARE(ui->sbPosLimitUpper->value(), 2000);
+        QCOMPARE(zorvekDrv.Trajectory.PosLimitUpper, 2000);
+        QCOMPARE(ui->sbFinPos->maximum(), 2000);
+    }
+
+    void invertDirectionSignsOnlyTheBlock()
+    {
+        ui->sbReqSpeed->setValue(1000);
+        fixture->ForgetCommands();
+
+        ui->cbInvDirection->setChecked(true);
+
+        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, -1000);
+        QCOMPARE(ui->lblAutoRunActualSpeed->text(), QString("AcSp: -1000"));
+        QCOMPARE(ui->hsReqSpeed->value(), 1000);
+        QCOMPARE(ui->sbReqSpeed->value(), 1000);
+        const auto sent = Trajectories();
+        QVERIFY(!sent.empty());
+        QCOMPARE(RequestedSpeedOf(sent.back()), -1000);
+        QVERIFY(sent.back().report[OutputReport::trajSwitchFlags] &
+                OutputReport::trajSwitchInvertDirection);
+    }
+
+    void speedPageFollowsMaxSpeed_data()
+    {
+        QTest::addColumn<int>("maxSpeed");
+        QTest::addColumn<int>("request");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("70000") << 100000 << 70000 << "AcSp: 70588";
+        QTest::newRow("100000") << 100000 << 100000 << "AcSp: 100000";
+        QTest::newRow("4800000") << 6000000 << 4800000 << "AcSp: 4800000";
+        QTest::newRow("above the step clock") << 6000000 << 5000000 << "AcSp: 0";
+        QTest::newRow("clamped to max speed") << 10000 << 70000 << "AcSp: 10000";
+    }
+
+    void speedPageFollowsMaxSpeed()
+    {
+        QFETCH(int, maxSpeed);
+        ui->sbVmax->setValue(maxSpeed);
+        QFETCH(int, request);
+        ui->sbReqSpeed->setValue(request);
+
+        QFETCH(QString, label);
+        QCOMPARE(ui->lblAutoRunActualSpeed->text(), label);
+        QCOMPARE(ui->hsReqSpeed->maximum(), maxSpeed);
+        QCOMPARE(ui->sbReqSpeed->maximum(), maxSpeed);
+        QCOMPARE(ui->hsReqSpeed->singleStep(), maxSpeed / 20);
+        QCOMPARE(ui->hsReqSpeed->value(), ui->sbReqSpeed->value());
+        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, ui->sbReqSpeed->value());
+    }
+
+    void withoutAutoUpdateOnlySendDataSends()
+    {
+        ui->cbAutoUpdatePos->setChecked(false);
+        ui->sbVmax->setValue(8000);
+        ui->sbAccel->setValue(1500);
+        ui->btnLargInc->click();
+        ui->cbEnableEndSwitch->setChecked(false);
+        ui->sbReqSpeed->setValue(300);
+        QVERIFY(Trajectories().empty());
+
+        ui->btnWriteTraj->click();
+
+        const auto sent = Trajectories();
+        QCOMPARE(int(sent.size()), 1);
+        QCOMPARE(TargetOf(sent[0]), 5000);
+        QCOMPARE(CommandLE32(sent[0], OutputReport::trajMaxSpeed), 8000u);
+        QCOMPARE(CommandLE32(sent[0], OutputReport::trajMaxAccel), 1500u);
+        QCOMPARE(RequestedSpeedOf(sent[0]), 300);
+        QCOMPARE(int(sent[0].report[OutputReport::trajSwitchFlags]),
+                 int(OutputReport::trajSwitchNCType));
+        ui->cbEnableEndSwitch->setChecked(true);
+    }
+
+    void setZeroSendsTheTargetThenHome()
+    {
+        ui->sbFinPos->setValue(3000);
+        fixture->ForgetCommands();
+
+        ui->btnZeroCurPos->click();
+
+        QCOMPARE(fixture->Codes(), (std::vector<int>{Command::writeTrajectory, Command::setHome}));
+        QCOMPARE(TargetOf(Trajectories().back()), 0);
+        QCOMPARE(ui->sbFinPos->value(), 0);
+    }
+
+    void autoRunOffStopsAndSetsHome()
+    {
+        ui->sbReqSpeed->setValue(1000);
+        ui->cbEnableAutoRunPosCtrl->setChecked(true);
+        QVERIFY(ui->cbEnableAutoRun->isChecked());
+        QVERIFY(zorvekDrv.DriverSettings.AutoRunMode);
+        fixture->Step(1000);
+        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::autoRun);
+        QCOMPARE(zorvekDrv.RTData.CurrentSpeed, 1000);
+        fixture->ForgetCommands();
+
+        ui->cbEnableAutoRunPosCtrl->setChecked(false);
+
+        // The fan-in refresh sends the block first, then the toggle stops and sets home.
+        QCOMPARE(fixture->Codes(), (std::vector<int>{Command::writeTrajectory,
+                                                     Command::stopTrajectory, Command::setHome}));
+        QCOMPARE(int(Trajectories().back().report[OutputReport::trajModeFlags]), 0);
+        QVERIFY(!ui->cbEnableAutoRun->isChecked());
+    }
+
+    void binxToggleMirrorsIntoDriverSetup()
+    {
+        ui->cbEnableBINxButtonsPosCtrl->setChecked(true);
+        QVERIFY(ui->cbEnableBINxUpDown->isChecked());
+        QVERIFY(zorvekDrv.DriverSettings.BINxButtonsMode);
+        QCOMPARE(int(Trajectories().back().report[OutputReport::trajModeFlags]),
+                 int(OutputReport::trajModeBINxButtons));
+        ui->cbEnableBINxButtonsPosCtrl->setChecked(false);
+        QVERIFY(!ui->cbEnableBINxUpDown->isChecked());
+    }
+
+    // In BINx mode the test buttons stand in for the module's BIN inputs.
+    void testBin1MovesByItsSteps()
+    {
+        ui->cbEnableBINxButtonsPosCtrl->setChecked(true);
+        ui->btnTestBIN1->setEnabled(true); // as the constraint check does in BINx mode
+        fixture->Step(20);
+        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::binxUpDown);
+        fixture->ForgetCommands();
+
+        ui->btnTestBIN1->click();
+
+        const auto sent = fixture->Commands(Command::testButtons);
+        QCOMPARE(int(sent.size()), 1);
+        QCOMPARE(int(sent[0].report[OutputReport::buttonNumber]), 1);
+        QCOMPARE(int(zorvekDrv.buttonNumber), 0);
+        QVERIFY(ui->pteLog->toPlainText().endsWith("Testing buttons..."));
+        fixture->Step(3000);
+        QCOMPARE(zorvekDrv.RTData.CurrentPosition, -1000);
+
+        // The module's own BIN2 input does the same with BIN2's steps.
+        fixture->Module().LiveValues().SetInput(InputReport::pinBIN2, true);
+        fixture->Step(3000);
+        fixture->Module().LiveValues().SetInput(InputReport::pinBIN2, false);
+        QCOMPARE(zorvekDrv.RTData.CurrentPosition, 0);
+        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::binxUpDown);
+    }
+
+    // However often nested refreshes resumed the fan-in, one change of a
+    // control refreshes, and sends, once.
+    void fanInStaysSingleAfterNestedRefreshes_data()
+    {
+        QTest::addColumn<QString>("nesting");
+        QTest::newRow("requested speed") << "sbReqSpeed";
+        QTest::newRow("max speed clamps the speed page") << "sbVmax";
+        QTest::newRow("lower limit clamps the target") << "sbPosLimitLower";
+    }
+
+    void fanInStaysSingleAfterNestedRefreshes()
+    {
+        QFETCH(QString, nesting);
+        struct Link
+        {
+            QObject* sender;
+            const char* signal;
+        };
+        const Link fanIn[] = {
+            {ui->vsFinPos, SIGNAL(valueChanged(int))},
+            {ui->sbFinPos, SIGNAL(valueChanged(int))},
+            {ui->sbVmax, SIGNAL(valueChanged(int))},
+            {ui->sbAccel, SIGNAL(valueChanged(int))},
+            {ui->sbDecel, SIGNAL(valueChanged(int))},
+            {ui->cbEnableEndSwitch, SIGNAL(stateChanged(int))},
+            {ui->cbNCTypeEndSwitch, SIGNAL(stateChanged(int))},
+            {ui->cbEnableBINxButtonsPosCtrl, SIGNAL(stateChanged(int))},
+            {ui->cbEnableAutoRunPosCtrl, SIGNAL(stateChanged(int))},
+            {ui->sbBIN1Steps, SIGNAL(valueChanged(int))},
+            {ui->sbBIN2Steps, SIGNAL(valueChanged(int))},
+            {ui->sbSmallInc, SIGNAL(valueChanged(int))},
+            {ui->sbLargeInc, SIGNAL(valueChanged(int))},
+            {ui->cbInvDirection, SIGNAL(stateChanged(int))},
+            {ui->hsReqSpeed, SIGNAL(valueChanged(int))},
+        };
+        // A refresh without nesting leaves each sender with its one link.
+        ui->btnSmallInc->click();
+        std::vector<int> single;
+        for (const Link& link : fanIn)
+            single.push_back(ConnectionPeek::Count(link.sender, link.signal));
+
+        ui->sbReqSpeed->setValue(5000);
+        ui->sbFinPos->setValue(1000);
+        if (nesting == "sbVmax")
+            ui->sbVmax->setValue(3000);
+        else if (nesting == "sbPosLimitLower")
+            ui->sbPosLimitLower->setValue(2000);
+        for (size_t i = 0; i < single.size(); ++i)
+            QCOMPARE(ConnectionPeek::Count(fanIn[i].sender, fanIn[i].signal), single[i]);
+        fixture->ForgetCommands();
+
+        for (QSpinBox* box : {ui->sbAccel, ui->sbDecel, ui->sbSmallInc, ui->sbBIN1Steps}) {
+            box->setValue(box->value() + 1);
+            QCOMPARE(int(Trajectories().size()), 1);
+            fixture->ForgetCommands();
+        }
+        ui->cbNCTypeEndSwitch->setChecked(false);
+        QCOMPARE(int(Trajectories().size()), 1);
+        ui->cbNCTypeEndSwitch->setChecked(true);
+    }
+
+    // Escape stops a running trajectory and nothing else.
+    void escapeStopsOnlyATrajectory()
+    {
+        PressKey(&fixture->Window(), Qt::Key_Escape);
+        QVERIFY(fixture->Commands(Command::stopTrajectory).empty());
+
+        ui->sbFinPos->setValue(5000);
+        fixture->Step(500);
+        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::trajectory);
+        PressKey(&fixture->Window(), Qt::Key_Escape);
+        QCOMPARE(int(fixture->Commands(Command::stopTrajectory).size()), 1);
+        QVERIFY(ui->pteLog->toPlainText().endsWith("Stop trajectory..."));
+    }
+
+    // The default profile (10000 steps/s, 2000 steps/s^2 both ways) takes
+    // a little over 3 s to 5000 steps.
+    void moveArrivesAtItsTarget()
+    {
+        ui->sbFinPos->setValue(5000);
+        fixture->Step(1000);
+        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::trajectory);
+        QVERIFY(zorvekDrv.RTData.CurrentSpeed > 0);
+        QVERIFY(zorvekDrv.RTData.CurrentPosition > 0);
+
+        fixture->Step(3000);
+        QCOMPARE(zorvekDrv.RTData.CurrentPosition, 5000);
+        QCOMPARE(zorvekDrv.RTData.CurrentSpeed, 0);
+        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::defaultStepDir);
+    }
+
+    void stopDuringAMoveStopsShort()
+    {
+        ui->sbFinPos->setValue(5000);
+        fixture->Step(1000);
+        const qint32 atStop = zorvekDrv.RTData.CurrentPosition;
+
+        ui->btnStopTraj->click();
+        fixture->Step(3000);
+
+        QCOMPARE(zorvekDrv.RTData.CurrentSpeed, 0);
+        QVERIFY(zorvekDrv.RTData.CurrentPosition > atStop);
+        QVERIFY2(zorvekDrv.RTData.CurrentPosition < 5000,
+                 qPrintable(QString::number(zorvekDrv.RTData.CurrentPosition)));
+        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::defaultStepDir);
+        QVERIFY(ui->pteLog->toPlainText().endsWith("Stop trajectory..."));
+    }
+};
+
+ZORVEK_REGISTER_TEST(PositionControlTest)
+#include "tst_positioncontrol.moc"
