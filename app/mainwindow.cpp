@@ -62,7 +62,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ConnectToValueChanged(true);
     ConnectToPWMValueChanged(true);
     ControlValues2PWMSettings();
-    // (charts)
+    InitCharts();
 }
 
 // The device object outlives the window: detach it first, so that no tick

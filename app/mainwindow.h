@@ -33,8 +33,11 @@ public slots:
     // --- Shell (app/mainwindow.cpp) ---
 
     // --- Status, real-time display and charts (app/statusdisplay.cpp) ---
+    void InitCharts();
     void UpdateMainWindowDriverInfo(); // newDriverInfoAvailable
     void DisplayRTData();              // newRTDataAvailable
+    void on_btnClearTempLog_clicked();
+    void on_btnClearPosGraph_clicked();
 
     // --- Driver setup panel (config/driversetuppanel.cpp) ---
     void DisplayDrvValues(); // newDriverValuesAvailable

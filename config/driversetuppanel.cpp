@@ -205,7 +205,9 @@ void MainWindow::DrvSettings2ControlValues()
     ui->sbBIN1Steps->setValue(t.BIN1Steps);
     ui->sbBIN2Steps->setValue(t.BIN2Steps);
     ui->cbInvDirection->setChecked(t.AutoRunInvertDirection);
-    ui->hsReqSpeed->setValue(t.RequestedSpeed);
+    // The block holds the auto-run speed signed by its direction; the
+    // slider only has room for the magnitude (cbInvDirection shows the sign).
+    ui->hsReqSpeed->setValue(qAbs(t.RequestedSpeed));
     // The block keeps what was shown; the target and the live position
     // and speed stay as they are.
     TrajectoryData& block = zorvekDrv.Trajectory;

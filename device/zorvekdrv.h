@@ -276,7 +276,7 @@ public:
     QString Registers2List();
     void List2DrvSettings(const QString& text);
 
-    // --- Firmware update (firmware/, pending in device/pendingseams.cpp) ---
+    // --- Firmware update (firmware/fullupdate.cpp) ---
     void FullUpdate();
 
     // --- Settings files (config/settingsfile.cpp) ---

@@ -437,6 +437,22 @@ private slots:
         QCOMPARE(ui->cbConfigurations->count(), 2);
     }
 
+    void invertedRequestedSpeedIsShownAsItsMagnitude()
+    {
+        TrajectoryData stored = trajectoryBlocks[1];
+        stored.MaxSpeed = 10000;
+        stored.AutoRunInvertDirection = true;
+        stored.RequestedSpeed = -3000;
+        trajectoryBlocks[1] = stored;
+
+        ui->cbConfigurations->setCurrentIndex(1);
+        QVERIFY(ui->cbInvDirection->isChecked());
+        // The slider cannot show a negative speed: it shows the magnitude,
+        // and the block keeps the sign.
+        QCOMPARE(ui->hsReqSpeed->value(), 3000);
+        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, -3000);
+    }
+
     void listHoldsAtMostAHundredEntries()
     {
         for (int i = 2; i < configurationCapacity; ++i)

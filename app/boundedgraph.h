@@ -1,0 +1,60 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QVector>
+
+// How many points one chart graph keeps. The newest recentPoints stay as
+// they came; the older part may grow to olderPoints, and when it grows past
+// that it is thinned to about half: every group of four older points becomes
+// two, the lowest and the highest of the group, in time order. Spikes and the
+// value range survive every thinning; the time resolution of old data
+// coarsens instead, the oldest most. A graph never holds more than
+// recentPoints + olderPoints points.
+struct ChartLimits
+{
+    int recentPoints;
+    int olderPoints;
+};
+
+// The position chart takes up to 100 points per second: its newest 5 minutes
+// stay at full resolution. The temperature chart takes one point per 20
+// reports (5 per second): its newest 20 minutes do. Both reach their limits
+// within the first hour, so from then on memory and replot cost stay level.
+constexpr ChartLimits positionChartLimits{30000, 30000};
+constexpr ChartLimits temperatureChartLimits{6000, 6000};
+
+// Thins data (sorted by key) as described above once it holds more than
+// recentPoints + olderPoints; returns whether it did.
+bool ThinOlderPoints(QVector<QCPGraphData>& data, const ChartLimits& limits);
+
+// A graph whose data stay within ChartLimits. Points are added with AddPoint
+// and removed with ClearPoints. It also keeps the value range of its data up
+// to date while appending, so that rescaling the axes to the data costs the
+// same for any number of points (QCPGraph walks all of them).
+class BoundedGraph : public QCPGraph
+{
+public:
+    BoundedGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, ChartLimits limits);
+
+    void AddPoint(double key, double value);
+    void ClearPoints();
+    const ChartLimits& Limits() const { return limits; }
+
+    QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange& inKeyRange = QCPRange()) const override;
+
+private:
+    bool ValueSpanValid() const;
+    void ThinIfFull();
+
+    ChartLimits limits;
+    // Value range of every point added since the last clear; thinning keeps
+    // each group's extremes, so it stays the range of the data held.
+    QCPRange valueSpan;
+    bool haveValues = false;
+    // The data the range belongs to: a change made past AddPoint/ClearPoints
+    // shows as another container or size, and the range is then computed.
+    const QCPGraphDataContainer* spanData = nullptr;
+    int spanSize = 0;
+};

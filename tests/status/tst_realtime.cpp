@@ -1,0 +1,161 @@
+#include "statustestsupport.h"
+#include "testregistry.h"
+
+#include <QTest>
+
+namespace {
+const QString overcurrentA =
+    "Channel A overcurrent shutdown. Please check wireing or possible short circuit.";
+const QString overcurrentB =
+    "Channel B overcurrent shutdown. Please check wireing or possible short circuit.";
+} // namespace
+
+// The status area as real-time reports come in.
+class RealTimeViewTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<StatusFixture> fixture;
+
+private slots:
+    void init() { fixture = std::make_unique<StatusFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    // A streaming module with two overcurrent faults, then with its supply
+    // dropping under 8 V.
+    void followsTheModule()
+    {
+        VirtualModule& module = StatusFixture::PlugAndConnect();
+        VirtualModule::Live& live = module.LiveValues();
+        live.SetVoltage(24.0);
+        live.SetTemperature(40.0);
+        live.statusCode = 2;
+        live.faultFlags = InputReport::faultOvercurrentA | InputReport::faultOvercurrentB;
+        live.mode = DriverMode::trajectory;
+        live.inputPins = InputReport::pinEnable | InputReport::pinDir | InputReport::pinEndSwitch;
+        live.position = -1234;
+        live.speed = 567;
+        live.SetTickRate(200000);
+        StatusFixture::Stream(100);
+        Ui::MainWindow* ui = fixture->Ui();
+
+        QCOMPARE(ui->lcdVoltage->value(), QString::asprintf("%0.1f", live.Voltage()).toDouble());
+        QVERIFY(ui->lcdTemperature->value() > 30.0 && ui->lcdTemperature->value() <= 40.0);
+        QCOMPARE(ui->lblTrajCalcTickRate->text(), QString("TCT rate: 200000"));
+        QCOMPARE(ui->lblDriverStatus->text(), QString("Driver Active"));
+        QCOMPARE(ui->lblFaultsStatus->text(), QString("Fault no. 0x6 detected"));
+        QCOMPARE(StatusFixture::Lines(ui->pteFaults), (QStringList{overcurrentA, overcurrentB}));
+        QVERIFY(!ui->frmStatus->isHidden());
+        QVERIFY(ui->cbInpSleep->isChecked());
+        QVERIFY(ui->cbInpDir->isChecked());
+        QVERIFY(ui->cbInpEndSwitch->isChecked());
+        QVERIFY(!ui->cbInpStep->isChecked());
+        QVERIFY(!ui->cbInpBin1->isChecked());
+        QCOMPARE(ui->btnRunStop->text(), QString("Stop"));
+        QVERIFY(ui->rbMode_4->isChecked());
+        QCOMPARE(ui->sbCurPos->value(), -1234);
+        QCOMPARE(ui->sbCurSpeed->value(), 567);
+        const QCPGraph* actual = ui->PositionPlot->graph(1);
+        QVERIFY(actual->dataCount() > 0);
+        QCOMPARE((actual->data()->constEnd() - 1)->value, -1234.0);
+
+        live.SetVoltage(7.5);
+        live.statusCode = 3;
+        live.inputPins = 0;
+        StatusFixture::Stream(10);
+        QCOMPARE(ui->lblFaultsStatus->text(), QString("No motor power available."));
+        QVERIFY(ui->lblDriverStatus->text().isEmpty());
+        // The fault pane and the red field stay as the last powered report left them.
+        QCOMPARE(StatusFixture::Lines(ui->pteFaults), (QStringList{overcurrentA, overcurrentB}));
+        QVERIFY(!ui->frmStatus->isHidden());
+        QCOMPARE(ui->btnRunStop->text(), QString("Run"));
+    }
+
+    void faultPane_data()
+    {
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("redField");
+
+        QTest::newRow("none") << 0 << "Driver OK" << QStringList{"No faults detected!"} << false;
+        QTest::newRow("0x06") << 0x06 << "Fault no. 0x6 detected"
+                              << QStringList{overcurrentA, overcurrentB} << true;
+        QTest::newRow("all, in bit order")
+            << 0x3F << "Fault no. 0x3F detected"
+            << QStringList{"Device has entered overtemperature shutdown.",
+                           overcurrentA,
+                           overcurrentB,
+                           "Channel A predriver fault. Please check driver settings.",
+                           "Channel B predriver fault. Please check driver settings.",
+                           "Power supply voltage too low."}
+            << true;
+    }
+
+    void faultPane()
+    {
+        QFETCH(int, flags);
+        QFETCH(QString, status);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, redField);
+        Ui::MainWindow* ui = fixture->Ui();
+        ui->pteFaults->setPlainText("stale");
+        ui->frmStatus->setVisible(!redField);
+
+        zorvekDrv.RTData.PowerOK = true;
+        zorvekDrv.RTData.FaultFlags = flags;
+        StatusFixture::EmitRTData();
+        QCOMPARE(ui->lblFaultsStatus->text(), status);
+        QCOMPARE(StatusFixture::Lines(ui->pteFaults), lines);
+        QCOMPARE(!ui->frmStatus->isHidden(), redField);
+    }
+
+    void driverStatusText_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0 << "No motor power available";
+        QTest::newRow("4") << 4 << "Driver Overheated";
+        QTest::newRow("5") << 5 << "Driver in PWM mode";
+        QTest::newRow("6") << 6 << "Unknown driver status (6)";
+        QTest::newRow("255") << 255 << "Unknown driver status (255)";
+    }
+
+    // Codes past the six the module defines are named as unknown.
+    void driverStatusText()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        zorvekDrv.RTData.PowerOK = true;
+        zorvekDrv.RTData.DriverStatus = code;
+        StatusFixture::EmitRTData();
+        QCOMPARE(fixture->Ui()->lblDriverStatus->text(), text);
+    }
+
+    void modeIndicators_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("1") << 1 << "rbMode";
+        QTest::newRow("2") << 2 << "rbMode_2";
+        QTest::newRow("3") << 3 << "rbMode_3";
+        QTest::newRow("4") << 4 << "rbMode_4";
+        QTest::newRow("5") << 5 << "rbMode_5";
+        QTest::newRow("6") << 6 << "rbMode_6";
+    }
+
+    void modeIndicators()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, checked);
+        zorvekDrv.RTData.DriverMode = mode;
+        StatusFixture::EmitRTData();
+        auto* button = fixture->window->findChild<QRadioButton*>(checked);
+        QVERIFY(button);
+        QVERIFY(button->isChecked());
+    }
+};
+
+ZORVEK_REGISTER_TEST(RealTimeViewTest)
+#include "tst_realtime.moc"
