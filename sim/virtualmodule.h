@@ -211,9 +211,11 @@ public:
     // --- control API of the module's physics (modulephysics.cpp) -------------
     // Off by default: the live values stay exactly as set. On, each real-time
     // report takes the supply voltage and the board temperature from the
-    // physics, and the reported status and current follow power (under 8 V:
-    // no motor power) and overtemperature (above the temperature limit:
-    // overheated, at the reduced current).
+    // physics; the reported current is the one the register store sets
+    // (TORQUE with the CTRL gain while active, the idle code while idle), and
+    // status and current follow power (under 8 V: no motor power) and
+    // overtemperature (above the temperature limit: overheated, at the
+    // reduced current).
     ModulePhysics& Physics() { return physics; }
     const ModulePhysics& Physics() const { return physics; }
     // The live values as the next real-time report carries them.
