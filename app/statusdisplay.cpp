@@ -8,6 +8,7 @@
 #include "boundedgraph.h"
 #include "chartclock.h"
 
+#include <QLCDNumber>
 #include <QLocale>
 #include <QPen>
 
@@ -128,6 +129,18 @@ void ClearChart(QCustomPlot* plot, QElapsedTimer& clock)
     plot->xAxis->setRange(0, clearedKeyRange);
 }
 
+// The text of a live value on a number display: one decimal, or none where
+// that would not fit. The display keeps only the last positions of a longer
+// text, so 104.6 would read 04.6 and -12.4 would lose its sign.
+QString DisplayText(const QLCDNumber* lcd, double value)
+{
+    QString text = QString::asprintf("%0.1f", value);
+    const int positions = text.size() - (lcd->smallDecimalPoint() ? 1 : 0);
+    if (positions > lcd->digitCount())
+        text = QString::asprintf("%0.0f", value);
+    return text;
+}
+
 double ChartSeconds(const QElapsedTimer& clock)
 {
     return ChartClockElapsedMs(clock) / msPerSecond;
@@ -203,8 +216,8 @@ void MainWindow::DisplayRTData()
 {
     const RTDataRecord& rt = zorvekDrv.RTData;
 
-    ui->lcdVoltage->display(QString::asprintf("%0.1f", rt.FilteredVoltage));
-    ui->lcdTemperature->display(QString::asprintf("%0.1f", rt.FilteredTemperature));
+    ui->lcdVoltage->display(DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
+    ui->lcdTemperature->display(DisplayText(ui->lcdTemperature, rt.FilteredTemperature));
     ui->lblTrajCalcTickRate->setText(QString::asprintf("TCT rate: %d", rt.TickRate));
 
     ui->cbInpBootloaderOverride->setChecked(rt.InpBootloaderOverride);

@@ -1,6 +1,8 @@
 #include "statustestsupport.h"
 #include "testregistry.h"
 
+#include <QImage>
+#include <QLCDNumber>
 #include <QTest>
 
 namespace {
@@ -8,6 +10,27 @@ const QString overcurrentA =
     "Channel A overcurrent shutdown. Please check wireing or possible short circuit.";
 const QString overcurrentB =
     "Channel B overcurrent shutdown. Please check wireing or possible short circuit.";
+
+// The picture of a number display.
+QImage Shown(QLCDNumber* lcd)
+{
+    return lcd->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The picture of a display like lcd showing exactly text.
+QImage Showing(const QLCDNumber* lcd, const QString& text)
+{
+    QLCDNumber reference(lcd->digitCount());
+    reference.setSmallDecimalPoint(lcd->smallDecimalPoint());
+    reference.setSegmentStyle(lcd->segmentStyle());
+    reference.setMode(lcd->mode());
+    reference.setFrameStyle(lcd->frameStyle());
+    reference.setPalette(lcd->palette());
+    reference.setEnabled(lcd->isEnabled());
+    reference.resize(lcd->size());
+    reference.display(text);
+    return reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 } // namespace
 
 // The status area as real-time reports come in.
@@ -131,6 +154,40 @@ private slots:
         zorvekDrv.RTData.DriverStatus = code;
         StatusFixture::EmitRTData();
         QCOMPARE(fixture->Ui()->lblDriverStatus->text(), text);
+    }
+
+    void numberDisplays_data()
+    {
+        QTest::addColumn<double>("temperature");
+        QTest::addColumn<double>("voltage");
+        QTest::addColumn<QString>("temperatureShown");
+        QTest::addColumn<QString>("voltageShown");
+        QTest::newRow("one decimal") << 41.3 << 23.96 << "41.3"
+                                     << "24.0";
+        // The display has four positions and drops the front of a longer
+        // text: 104.6 would read 04.6, and -12.4 would lose its sign.
+        QTest::newRow("hot driver") << 104.6 << 12.0 << "105"
+                                    << "12.0";
+        QTest::newRow("below -10") << -12.4 << 12.0 << "-12"
+                                   << "12.0";
+        QTest::newRow("just fits") << 99.94 << 9.5 << "99.9"
+                                   << "9.5";
+    }
+
+    // What the operator reads on the two number displays.
+    void numberDisplays()
+    {
+        QFETCH(double, temperature);
+        QFETCH(double, voltage);
+        QFETCH(QString, temperatureShown);
+        QFETCH(QString, voltageShown);
+        zorvekDrv.RTData.FilteredTemperature = temperature;
+        zorvekDrv.RTData.FilteredVoltage = voltage;
+        StatusFixture::EmitRTData();
+
+        Ui::MainWindow* ui = fixture->Ui();
+        QCOMPARE(Shown(ui->lcdTemperature), Showing(ui->lcdTemperature, temperatureShown));
+        QCOMPARE(Shown(ui->lcdVoltage), Showing(ui->lcdVoltage, voltageShown));
     }
 
     void modeIndicators_data()
