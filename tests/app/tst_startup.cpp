@@ -89,9 +89,13 @@ private slots:
         Ui::MainWindow* ui = window->ui;
         pressKey(window.get(), Qt::Key_F12);
         QVERIFY(workbenchMode);
-        QVERIFY(!ui->pteRegistersValues->isHidden());
-        QVERIFY(!ui->ptePWMValues->isHidden());
-        QVERIFY(!ui->btnTestBIN2->isHidden());
+        for (QWidget* w :
+             {static_cast<QWidget*>(ui->pteRegistersValues),
+              static_cast<QWidget*>(ui->ptePWMValues),
+              static_cast<QWidget*>(ui->lblTrajCalcTickRate),
+              static_cast<QWidget*>(ui->cbAutoResetFaultsOnEnableToggle),
+              static_cast<QWidget*>(ui->btnTestBIN1), static_cast<QWidget*>(ui->btnTestBIN2)})
+            QVERIFY2(!w->isHidden(), qPrintable(w->objectName()));
         QVERIFY(ui->cbAutoApplyChanges->isEnabled());
         QCOMPARE(ui->dsbFSCurrent->maximum(), 15.0);
         QCOMPARE(ui->dsbIdleCurrent->maximum(), 15.0);
