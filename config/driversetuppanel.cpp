@@ -198,8 +198,15 @@ void MainWindow::DrvSettings2ControlValues()
     ui->sbDecel->setValue(t.MaxDecel);
     ui->cbEnableEndSwitch->setChecked(t.EnableEndSwitch);
     ui->cbNCTypeEndSwitch->setChecked(t.NCTypeSwitch);
-    ui->sbPosLimitLower->setValue(t.PosLimitLower);
-    ui->sbPosLimitUpper->setValue(t.PosLimitUpper);
+    // Each limit box stops at the other's value, so limits wholly above the
+    // shown ones need the upper box first, or the lower one is cut short.
+    if (t.PosLimitLower > ui->sbPosLimitUpper->value()) {
+        ui->sbPosLimitUpper->setValue(t.PosLimitUpper);
+        ui->sbPosLimitLower->setValue(t.PosLimitLower);
+    } else {
+        ui->sbPosLimitLower->setValue(t.PosLimitLower);
+        ui->sbPosLimitUpper->setValue(t.PosLimitUpper);
+    }
     ui->sbSmallInc->setValue(t.SmallStep);
     ui->sbLargeInc->setValue(t.LargeStep);
     ui->sbBIN1Steps->setValue(t.BIN1Steps);

@@ -80,8 +80,9 @@ private slots:
         ui->cbEnableAutoRunPosCtrl->setChecked(false);
         ui->cbEnableBINxButtonsPosCtrl->setChecked(false);
         ui->cbInvDirection->setChecked(false);
-        ui->sbPosLimitUpper->setValue(100000);
+        // Lower first: the upper box cannot go below the lower limit.
         ui->sbPosLimitLower->setValue(0);
+        ui->sbPosLimitUpper->setValue(100000);
         ui->sbVmax->setValue(10000);
         ui->sbAccel->setValue(2000);
         ui->sbDecel->setValue(2000);
@@ -339,6 +340,33 @@ private slots:
         ui->cbNCTypeEndSwitch->setChecked(false);
         QCOMPARE(int(Trajectories().size()), 1);
         ui->cbNCTypeEndSwitch->setChecked(true);
+    }
+
+    // A configuration whose limits lie wholly above the shown ones comes
+    // back with both of them, and the target stays inside.
+    void storedLimitsAboveTheShownOnesAreKept()
+    {
+        ui->sbPosLimitUpper->setValue(300000);
+        ui->sbPosLimitLower->setValue(200000);
+        // A driver setup change stores the panel as "Custom settings".
+        ui->sbTempLimit->setValue(ui->sbTempLimit->value() - 1);
+        const int custom = ui->cbConfigurations->findText("Custom settings");
+        QVERIFY(custom > 0);
+        ui->cbConfigurations->setCurrentIndex(0);
+        QCOMPARE(ui->sbPosLimitLower->value(), 0);
+        QCOMPARE(ui->sbPosLimitUpper->value(), 100000);
+
+        ui->cbConfigurations->setCurrentIndex(custom);
+
+        QCOMPARE(ui->sbPosLimitLower->value(), 200000);
+        QCOMPARE(ui->sbPosLimitUpper->value(), 300000);
+        QCOMPARE(ui->sbFinPos->minimum(), 200000);
+        QCOMPARE(ui->vsFinPos->minimum(), 200000);
+        fixture->ForgetCommands();
+        ui->btnSmallInc->click();
+        QCOMPARE(zorvekDrv.Trajectory.PosLimitLower, 200000);
+        QCOMPARE(TargetOf(Trajectories().back()), 201000);
+        ui->cbConfigurations->setCurrentIndex(0);
     }
 
     // Escape stops a running trajectory and nothing else.

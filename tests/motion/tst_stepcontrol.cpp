@@ -169,6 +169,23 @@ private slots:
         QCOMPARE(ui->lblPR->text(), QString("Actual speed: 75"));
     }
 
+    // The hidden dial only labels its value; what goes out is the slider's speed.
+    void hiddenDialSendsTheSliderSpeed()
+    {
+        ui->hsStepSpeed->setValue(40);
+        fixture->ForgetCommands();
+
+        ui->dialStepSpeed->setValue(-75);
+
+        QCOMPARE(ui->lblFrequency->text(), QString("-75"));
+        QCOMPARE(ui->lblPR->text(), QString("Actual speed: 40"));
+        const auto sent = fixture->Commands(Command::setStepFrequency);
+        QCOMPARE(int(sent.size()), 1);
+        QCOMPARE(SpeedOf(sent[0]).period, 119999u); // 40 steps/s
+        QCOMPARE(SpeedOf(sent[0]).direction, 1);
+        ui->dialStepSpeed->setValue(0);
+    }
+
     // The motor runs at the slider's speed in the step/dir mode; "Set"
     // stops it and gives the driver back to its external inputs.
     void motorRunsAtTheSliderSpeed()
