@@ -188,6 +188,9 @@ void ZorvekDRV::GetDeviceInfo()
 
     while (!replyReceived && tryCounter < deviceInfoMaxRequests && connected) {
         ClearHIDReadBuffer();
+        // With a key, the last send scrambled the command code in place: a
+        // repeated request would reach the module as another command.
+        outputReport[OutputReport::commandCode] = Command::getDeviceInfo;
         SendHIDReport();
         DelayMs(requestGapMs);
         ++tryCounter;

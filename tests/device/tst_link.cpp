@@ -166,6 +166,27 @@ private slots:
         QCOMPARE(zorvekDrv.busy, 0);
     }
 
+    // Once the key is set every send scrambles the output report in place;
+    // a repeated device-info request must still reach the module as command 1.
+    void deviceInfoRepeatedWithKeyAfterLostReply()
+    {
+        VirtualModule& module = DeviceFixture::PlugAndConnect();
+        QVERIFY(zorvekDrv.scramblingKey != 0);
+        zorvekDrv.USBRXTimerHandler(); // the replies of the handshake
+        module.ClearReceived();
+        module.DropNextReplies(1);
+        const int logBefore = DeviceFixture::LogCount();
+
+        zorvekDrv.GetDeviceInfo();
+        QCOMPARE(module.ReceivedCodes(), (std::vector<int>{1, 1, 129, 129, 136, 136, 193, 193}));
+        for (const auto& command : module.Received())
+            QVERIFY(command.scrambled);
+        QCOMPARE(DeviceFixture::LogLinesFrom(logBefore),
+                 (QStringList{"Getting Zorvek device info...", "Getting Zorvek driver values...",
+                              "Getting Zorvek driver name..."}));
+        QCOMPARE(zorvekDrv.busy, 0);
+    }
+
     void bootloaderModuleGetsNoStreamRequest()
     {
         VirtualModule::Config config;
