@@ -121,10 +121,8 @@ private slots:
     void missingPicturesLeaveLabelsBlank()
     {
         QVERIFY(!QFile::exists("release/ZorvekLogo.png"));
-        QVERIFY(window->ui->label_30->pixmap() == nullptr ||
-                window->ui->label_30->pixmap()->isNull());
-        QVERIFY(window->ui->lblLogo_2->pixmap() == nullptr ||
-                window->ui->lblLogo_2->pixmap()->isNull());
+        QVERIFY(window->ui->label_30->pixmap(Qt::ReturnByValue).isNull());
+        QVERIFY(window->ui->lblLogo_2->pixmap(Qt::ReturnByValue).isNull());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -155,7 +153,7 @@ private slots:
         QVERIFY(text.contains("#0000ff"));
         QCOMPARE(window->ui->lblVisitUs->textFormat(), Qt::RichText);
         if (logoWidth > 0)
-            QCOMPARE(window->ui->lblLogo->pixmap()->width(), logoWidth);
+            QCOMPARE(window->ui->lblLogo->pixmap(Qt::ReturnByValue).width(), logoWidth);
         QDir("release").removeRecursively();
     }
 };
