@@ -437,6 +437,32 @@ private slots:
         QCOMPARE(ui->cbConfigurations->count(), 2);
     }
 
+    // The built-in entries carry the trajectory block the position controls
+    // gave at start, so selecting one leaves those controls as they were.
+    void builtInEntriesKeepTheStartTrajectory()
+    {
+        const TrajectoryData start = zorvekDrv.Trajectory;
+        QVERIFY(start.MaxSpeed != 0);
+        const QList<int> shown = {
+            ui->sbVmax->value(),          ui->sbAccel->value(),     ui->sbDecel->value(),
+            ui->sbPosLimitUpper->value(), ui->sbSmallInc->value(),  ui->sbLargeInc->value(),
+            ui->sbBIN1Steps->value(),     ui->sbBIN2Steps->value(), ui->sbPosLimitLower->value()};
+        for (int entry : {1, 0}) {
+            ui->cbConfigurations->setCurrentIndex(entry);
+            const TrajectoryData& t = zorvekDrv.Trajectory;
+            QCOMPARE(QList<int>({t.MaxSpeed, t.MaxAccel, t.MaxDecel, t.PosLimitUpper, t.SmallStep,
+                                 t.LargeStep, t.BIN1Steps, t.BIN2Steps, t.PosLimitLower}),
+                     QList<int>({start.MaxSpeed, start.MaxAccel, start.MaxDecel,
+                                 start.PosLimitUpper, start.SmallStep, start.LargeStep,
+                                 start.BIN1Steps, start.BIN2Steps, start.PosLimitLower}));
+            QCOMPARE(QList<int>({ui->sbVmax->value(), ui->sbAccel->value(), ui->sbDecel->value(),
+                                 ui->sbPosLimitUpper->value(), ui->sbSmallInc->value(),
+                                 ui->sbLargeInc->value(), ui->sbBIN1Steps->value(),
+                                 ui->sbBIN2Steps->value(), ui->sbPosLimitLower->value()}),
+                     shown);
+        }
+    }
+
     void invertedRequestedSpeedIsShownAsItsMagnitude()
     {
         TrajectoryData stored = trajectoryBlocks[1];

@@ -182,6 +182,28 @@ private slots:
         QCOMPARE(PanelText().section(' ', 0, 12), saved.section(' ', 0, 12));
     }
 
+    // "Custom settings" in the middle of the list: the entries after it move
+    // up together with their trajectory blocks.
+    void removedCustomSettingsTakesNoBlockAlong()
+    {
+        ui->sbTempLimit->setValue(52); // "Custom settings" at 2
+        zorvekDrv.Trajectory.MaxSpeed = 4321;
+        ui->btnWriteDrvValues->click(); // "Driver values" at 3, with 4321
+        zorvekDrv.Trajectory.MaxSpeed = 9876;
+        Save("after.zvs");
+        QCOMPARE(fixture->ConfigurationNames(),
+                 QStringList({"Default configuration", "Low temp configuration", "Driver values",
+                              "after.zvs"}));
+        QVERIFY(configurationTexts.at(2).startsWith("Driver values;3;2.2;1.0;52;"));
+        QVERIFY(configurationTexts.at(3).startsWith("after.zvs;3;2.2;1.0;52;"));
+
+        ui->cbConfigurations->setCurrentIndex(2);
+        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 4321);
+        QCOMPARE(ui->sbVmax->value(), 4321);
+        ui->cbConfigurations->setCurrentIndex(3);
+        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 9876);
+    }
+
     void savingTheSameNameAgainUpdatesTheEntry()
     {
         Save("motor1.zvs");
