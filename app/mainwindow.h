@@ -85,6 +85,12 @@ public slots:
 
     // --- Position control and navigation (motion/positionpanel.cpp) ---
     void TrajDataChanged();
+    // The refresh without its send: reads the controls into the trajectory
+    // block, applies the limits and the speed page ranges.
+    void RefreshTrajectoryControls();
+    // Detaches (false) or reattaches (true) the by-name refreshes of the
+    // limit and requested-speed controls.
+    void ConnectToPositionByNameHandlers(bool state);
     void ConnectToPositionValueChanged(bool state);
     void on_vsFinPos_valueChanged();
     void on_sbFinPos_valueChanged(int);

@@ -12,6 +12,7 @@
 
 #include "device/operatorprompt.h"
 
+#include <QSpinBox>
 #include <QStringList>
 
 #include <algorithm>
@@ -26,6 +27,10 @@ constexpr double halfMicrosecondStepUs = 0.5;
 constexpr int hundredthsPerMicrosecond = 100;
 
 constexpr int predriverCodeMask = 0x3;
+
+// The full range of the two position-limit boxes, as the form gives it.
+constexpr int positionLimitMinimum = -100000000;
+constexpr int positionLimitMaximum = 100000000;
 
 bool IsChecked(const QAbstractButton* box)
 {
@@ -159,6 +164,9 @@ void MainWindow::DrvSettings2ControlValues()
 {
     ConnectToValueChanged(false);
     ConnectToPositionValueChanged(false);
+    // Applying a whole block sends nothing: the by-name refreshes of the
+    // limit and speed boxes would otherwise send it half-loaded.
+    ConnectToPositionByNameHandlers(false);
     // The widgets are set from copies taken now: handlers that run on the
     // way (the DC-motor group's mode switch, the position panel's by-name
     // refreshes) read half-loaded widgets back into the records, and values
@@ -198,15 +206,13 @@ void MainWindow::DrvSettings2ControlValues()
     ui->sbDecel->setValue(t.MaxDecel);
     ui->cbEnableEndSwitch->setChecked(t.EnableEndSwitch);
     ui->cbNCTypeEndSwitch->setChecked(t.NCTypeSwitch);
-    // Each limit box stops at the other's value, so limits wholly above the
-    // shown ones need the upper box first, or the lower one is cut short.
-    if (t.PosLimitLower > ui->sbPosLimitUpper->value()) {
-        ui->sbPosLimitUpper->setValue(t.PosLimitUpper);
-        ui->sbPosLimitLower->setValue(t.PosLimitLower);
-    } else {
-        ui->sbPosLimitLower->setValue(t.PosLimitLower);
-        ui->sbPosLimitUpper->setValue(t.PosLimitUpper);
-    }
+    // Each limit box stops at the other's value. With the refreshes detached
+    // nothing narrows them on the way, so both get their full range while
+    // the block's limits go in; the refresh below narrows them again.
+    for (QSpinBox* box : {ui->sbPosLimitLower, ui->sbPosLimitUpper})
+        box->setRange(positionLimitMinimum, positionLimitMaximum);
+    ui->sbPosLimitLower->setValue(t.PosLimitLower);
+    ui->sbPosLimitUpper->setValue(t.PosLimitUpper);
     ui->sbSmallInc->setValue(t.SmallStep);
     ui->sbLargeInc->setValue(t.LargeStep);
     ui->sbBIN1Steps->setValue(t.BIN1Steps);
@@ -223,6 +229,10 @@ void MainWindow::DrvSettings2ControlValues()
     block.TargetPosition = now.TargetPosition;
     block.CurrentPosition = now.CurrentPosition;
     block.CurrentSpeed = now.CurrentSpeed;
+    // One refresh with everything shown: the target controls span the new
+    // limits and the speed page its new range.
+    RefreshTrajectoryControls();
+    ConnectToPositionByNameHandlers(true);
 
     ui->cbStepMode->setEnabled(!IsChecked(ui->cbDCMotorMode));
 

@@ -65,7 +65,35 @@ void MainWindow::ConnectToPositionValueChanged(bool state)
     }
 }
 
+// Loading a whole block into the controls (DrvSettings2ControlValues) must
+// not refresh, and so send, after each single box: it detaches these by-name
+// refreshes as well as the fan-in, and refreshes once when everything shows.
+void MainWindow::ConnectToPositionByNameHandlers(bool state)
+{
+    const FanIn byName[] = {
+        {ui->sbPosLimitUpper, SIGNAL(valueChanged(int)),
+         SLOT(on_sbPosLimitUpper_valueChanged(int))},
+        {ui->sbPosLimitLower, SIGNAL(valueChanged(int)),
+         SLOT(on_sbPosLimitLower_valueChanged(int))},
+        {ui->hsReqSpeed, SIGNAL(valueChanged(int)), SLOT(on_hsReqSpeed_valueChanged())},
+        {ui->sbReqSpeed, SIGNAL(valueChanged(int)), SLOT(on_sbReqSpeed_valueChanged(int))},
+    };
+    for (const FanIn& link : byName) {
+        if (state)
+            connect(link.sender, link.signal, this, link.slot, Qt::UniqueConnection);
+        else
+            disconnect(link.sender, link.signal, this, link.slot);
+    }
+}
+
 void MainWindow::TrajDataChanged()
+{
+    RefreshTrajectoryControls();
+    if (ui->cbAutoUpdatePos->isChecked())
+        zorvekDrv.WriteTrajectory();
+}
+
+void MainWindow::RefreshTrajectoryControls()
 {
     TrajectoryData& traj = zorvekDrv.Trajectory;
     DriverSettingsRecord& settings = zorvekDrv.DriverSettings;
@@ -121,9 +149,6 @@ void MainWindow::TrajDataChanged()
     ui->sbReqSpeed->setValue(std::abs(traj.RequestedSpeed));
 
     ConnectToPositionValueChanged(true);
-
-    if (ui->cbAutoUpdatePos->isChecked())
-        zorvekDrv.WriteTrajectory();
 }
 
 void MainWindow::on_vsFinPos_valueChanged()

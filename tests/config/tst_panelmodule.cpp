@@ -201,6 +201,37 @@ private slots:
         QVERIFY(module->ReceivedCodes().empty());
     }
 
+    // An entry whose limits and auto-run speed differ from the shown ones is
+    // loaded without a trajectory command going out half-loaded: the module
+    // is sent nothing, and the controls end up spanning the entry's limits.
+    void selectingAnEntryWithOtherLimitsSendsNothing()
+    {
+        QVERIFY(ui->cbAutoUpdatePos->isChecked());
+        TrajectoryData stored = trajectoryBlocks[1];
+        stored.PosLimitLower = -5000;
+        stored.PosLimitUpper = 40000;
+        stored.MaxSpeed = 20000;
+        stored.RequestedSpeed = 1500;
+        trajectoryBlocks[1] = stored;
+
+        ui->cbConfigurations->setCurrentIndex(1);
+        QVERIFY(module->ReceivedCodes().empty());
+        QCOMPARE(ui->sbPosLimitLower->value(), -5000);
+        QCOMPARE(ui->sbPosLimitUpper->value(), 40000);
+        QCOMPARE(ui->vsFinPos->minimum(), -5000);
+        QCOMPARE(ui->sbFinPos->maximum(), 40000);
+        QCOMPARE(ui->sbReqSpeed->maximum(), 20000);
+        QCOMPARE(ui->sbReqSpeed->value(), 1500);
+        QCOMPARE(ui->hsReqSpeed->value(), 1500);
+        QCOMPARE(ui->lblAutoRunActualSpeed->text(), QString("AcSp: 1500"));
+
+        // The next edit sends the whole entry.
+        ui->btnSmallInc->click();
+        QCOMPARE(WindowFixture::Received(*module, Command::writeTrajectory), 1);
+        QCOMPARE(zorvekDrv.Trajectory.PosLimitLower, -5000);
+        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, 1500);
+    }
+
     void resetFaultsButton()
     {
         module->LiveValues().faultFlags = InputReport::faultOvercurrentA;
