@@ -3,6 +3,7 @@
 #include "appglobals.h"
 #include "mainwindow.h"
 #include "sim/virtualbus.h"
+#include "testlog.h"
 #include "ui_mainwindow.h"
 
 #include <QFile>
@@ -68,17 +69,7 @@ public:
     }
 
     // Every log line so far, the time stamp cut off.
-    static QStringList LogLines()
-    {
-        QFile file("log.txt");
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QString& line :
-             QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
-            lines.append(line.mid(timestampLength));
-        return lines;
-    }
+    static QStringList LogLines() { return TestLog::LinesOfFile("log.txt"); }
 
     QStringList ConfigurationNames() const
     {
@@ -89,6 +80,5 @@ public:
     }
 
 private:
-    static constexpr int timestampLength = 21; // "yyyy.MM.dd. hh:mm:ss "
     std::unique_ptr<MainWindow> window;
 };

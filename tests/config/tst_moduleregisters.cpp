@@ -34,13 +34,7 @@ DriverSettingsRecord SomeSettings()
 
 QStringList LogLinesOf(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
-        lines.append(line.mid(21));
-    return lines;
+    return TestLog::LinesOfFile(fileName);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "device/zorvekdrv.h"
 #include "logger.h"
 #include "sim/virtualbus.h"
+#include "testlog.h"
 
 #include <QFile>
 #include <QStringList>
@@ -41,17 +42,7 @@ public:
     void AttachLogger() { zorvekDrv.logger = logger.get(); }
 
     // Every log line so far, the time stamp cut off.
-    static QStringList LogLines()
-    {
-        QFile file(logFileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QString& line :
-             QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts))
-            lines.append(line.mid(timestampLength));
-        return lines;
-    }
+    static QStringList LogLines() { return TestLog::LinesOfFile(logFileName); }
 
     static int LogCount() { return LogLines().size(); }
 
@@ -67,6 +58,5 @@ public:
     }
 
 private:
-    static constexpr int timestampLength = 21; // "yyyy.MM.dd. hh:mm:ss "
     std::unique_ptr<Logger> logger;
 };

@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "motionfixture.h"
+#include "testlog.h"
 #include "testregistry.h"
 #include "ui_mainwindow.h"
 
@@ -37,13 +38,7 @@ private:
     QStringList PaneLines() const { return ui->ptePWMValues->toPlainText().split('\n'); }
 
     // The log pane's lines without their time stamps ("yyyy.MM.dd. hh:mm:ss ").
-    QStringList LogLines() const
-    {
-        QStringList lines;
-        for (const QString& line : ui->pteLog->toPlainText().split('\n'))
-            lines.append(line.mid(21));
-        return lines;
-    }
+    QStringList LogLines() const { return TestLog::WithoutTimestamps(ui->pteLog->toPlainText()); }
     std::vector<VirtualModule::ReceivedCommand> PwmCommands() const
     {
         return fixture->Commands(Command::writePWM);

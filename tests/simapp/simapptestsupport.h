@@ -4,6 +4,7 @@
 #include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "sim/virtualbus.h"
+#include "testlog.h"
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>
@@ -89,18 +90,11 @@ public:
     // The log pane's lines, the time stamps cut off.
     QStringList LogLines() const
     {
-        QStringList lines;
-        const QString text = WindowWidget<QPlainTextEdit>("pteLog")->toPlainText();
-        for (const QString& line : text.split('\n', Qt::SkipEmptyParts))
-            lines.append(line.mid(timestampLength));
-        return lines;
+        return TestLog::WithoutTimestamps(WindowWidget<QPlainTextEdit>("pteLog")->toPlainText());
     }
 
     static constexpr double startVolts = 24.0;
     VirtualModule* module = nullptr;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<BenchWindow> bench;
-
-private:
-    static constexpr int timestampLength = 21; // "yyyy.MM.dd. hh:mm:ss "
 };
