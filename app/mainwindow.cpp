@@ -2,7 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "appglobals.h"
-#include "logger.h"
+#include "logpane.h"
 #include "messageboxprompt.h"
 #include "weblinks.h"
 
@@ -48,7 +48,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     rtChartClock.start();
     posChartClock.start();
     // 12.
-    logger = new Logger(this, "log.txt", ui->pteLog);
+    logger = new Logger(this, "log.txt");
+    ShowLogIn(logger, ui->pteLog);
     zorvekDrv.logger = logger;
     // 13.
     logger->write("Application started: " + appTitle);

@@ -2,8 +2,8 @@
 // they leave in the configuration list, and files that are odd.
 
 #include "config/drivercodec.h"
-#include "config/settingsfiledialogs.h"
 #include "configtestsupport.h"
+#include "settingsfiledialogs.h"
 #include "testregistry.h"
 
 #include <QDir>

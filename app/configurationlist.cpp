@@ -3,8 +3,8 @@
 // the combo box's item i, configurationTexts[i] and trajectoryBlocks[i].
 
 #include "appglobals.h"
-#include "config/handlerattachment.h"
-#include "logger.h"
+#include "device/logger.h"
+#include "handlerattachment.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 

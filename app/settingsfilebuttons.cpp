@@ -2,10 +2,10 @@
 // and the configuration entry named after it.
 
 #include "appglobals.h"
-#include "config/handlerattachment.h"
-#include "config/settingsfiledialogs.h"
-#include "logger.h"
+#include "device/logger.h"
+#include "handlerattachment.h"
 #include "mainwindow.h"
+#include "settingsfiledialogs.h"
 #include "ui_mainwindow.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "appglobals.h"
 #include "config/drivercodec.h"
-#include "config/handlerattachment.h"
-#include "logger.h"
+#include "device/logger.h"
+#include "handlerattachment.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 

@@ -4,8 +4,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "device/logger.h"
 #include "device/zorvekdrv.h"
-#include "logger.h"
 #include "motion/motiontexts.h"
 
 #include <QMessageBox>

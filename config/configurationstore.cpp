@@ -1,0 +1,5 @@
+#include "config/configurationstore.h"
+
+QStringList configurationTexts;
+
+TrajectoryData trajectoryBlocks[configurationCapacity];
