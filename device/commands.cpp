@@ -197,3 +197,9 @@ void ZorvekDRV::TestButtons()
     Log("Testing buttons...");
     buttonNumber = 0;
 }
+
+void ZorvekDRV::ResetFaults()
+{
+    outputReport[OutputReport::commandCode] = Command::resetFaults;
+    SendHIDReport();
+}
