@@ -2,6 +2,7 @@
 // report and sends it. Bytes a command does not write keep what earlier
 // commands and earlier scrambling left; the module ignores them.
 
+#include "device/bytepacking.h"
 #include "device/reportscrambler.h"
 #include "device/zorvekdrv.h"
 
@@ -10,15 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace BytePacking;
+
 namespace {
 constexpr int valuesRequestGapMs = 50;
 constexpr int nameRequestGapMs = 20;
-
-void PutLE32(unsigned char* report, int position, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        report[position + i] = static_cast<unsigned char>(value >> (8 * i));
-}
 } // namespace
 
 void ZorvekDRV::EncodeData(unsigned char data[], quint32 nKey)

@@ -2,6 +2,7 @@
 // reports, the device-info reply and the name reply.
 
 #include "device/incomingreports.h"
+#include "device/bytepacking.h"
 #include "device/zorvekdrv.h"
 
 #include <QStringList>
@@ -11,27 +12,13 @@
 
 #include <algorithm>
 
+using namespace BytePacking;
+
 namespace {
 // One tick takes in every report that is waiting, up to a full kernel ring
 // and one more, so a tick that ran late (an exchange, a slow replot) is made
 // up at once instead of leaving the display behind for good.
 constexpr int maxReportsPerTick = 64;
-
-quint32 BE16(const unsigned char* report, int position)
-{
-    return quint32(report[position]) << 8 | report[position + 1];
-}
-
-quint32 BE32(const unsigned char* report, int position)
-{
-    return quint32(report[position]) << 24 | quint32(report[position + 1]) << 16 |
-           quint32(report[position + 2]) << 8 | report[position + 3];
-}
-
-quint32 LE16(const unsigned char* report, int position)
-{
-    return quint32(report[position + 1]) << 8 | report[position];
-}
 
 double SupplyVolts(quint32 raw)
 {

@@ -297,6 +297,10 @@ public:
 
     // --- Firmware update (firmware/fullupdate.cpp) ---
     void FullUpdate();
+    // The operator's own update: FullUpdate leaves the receive tick stopped,
+    // and started from a button nothing else would start it again, so the
+    // link would never notice the module restarting into its new firmware.
+    void FullUpdateAndResume();
 
     // --- Settings files (config/settingsfile.cpp) ---
     // Writes the record and the trajectory settings as an INI file; false
