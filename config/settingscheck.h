@@ -55,4 +55,3 @@ QVector<SettingsProblem> CheckTrajectory(const TrajectoryData& trajectory);
 QString ProblemLine(const SettingsProblem& problem);
 
 } // namespace SettingsCheck
-
