@@ -10,11 +10,6 @@
 #include <QKeyEvent>
 #include <QPixmap>
 
-namespace {
-constexpr double normalCurrentMaximum = 6.0;
-constexpr double workbenchCurrentMaximum = 15.0;
-} // namespace
-
 // The start-up sequence; the numbered steps run in this order.
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
@@ -117,9 +112,10 @@ void MainWindow::ShowHideAdvancedControls(bool SetVisible)
     ui->cbAutoResetFaultsOnEnableToggle->setVisible(SetVisible);
     ui->btnTestBIN1->setVisible(SetVisible);
     ui->btnTestBIN2->setVisible(SetVisible);
-    const double maximum = SetVisible ? workbenchCurrentMaximum : normalCurrentMaximum;
-    ui->dsbFSCurrent->setMaximum(maximum);
-    ui->dsbIdleCurrent->setMaximum(maximum);
+    // The boxes and the checks of files and of what is sent share the limits.
+    zorvekDrv.settingsLimits = SettingsLimits::ForWorkbench(SetVisible);
+    ui->dsbFSCurrent->setMaximum(zorvekDrv.settingsLimits.FullScaleCurrentMax);
+    ui->dsbIdleCurrent->setMaximum(zorvekDrv.settingsLimits.IdleCurrentMax);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

@@ -57,7 +57,10 @@ void MainWindow::on_pbLoadSettings_clicked()
         logger->write("Loading settings from file canceled.");
         return;
     }
-    zorvekDrv.LoadSettings(fileName);
+    // A refused value keeps what the panel shows, so the record must hold it.
+    ControlValues2DrvSettings();
+    if (!zorvekDrv.LoadSettings(fileName))
+        return;
     DrvSettings2ControlValues();
     logger->write("Settings loaded from file: " + fileName);
     UpsertConfiguration(EntryNameOf(fileName));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/settingslimits.h"
 #include "device/reportlayout.h"
 
 #include <QByteArray>
@@ -203,6 +204,9 @@ public:
     RegisterImage Registers;
     TrajectoryData Trajectory;
     PWMSettingsRecord PWM;
+    // The current maxima in force (the window's mode sets them): the settings
+    // file loader and the last check before command 128 use them.
+    SettingsLimits settingsLimits;
 
     // Predriver tables, indexed by DTIME, TDRIVE and IDRIVE.
     double DeadTimeNs[4];
@@ -306,9 +310,13 @@ public:
     // Writes the record and the trajectory settings as an INI file; false
     // when the file could not be written.
     bool SaveSettings(const QString& fileName);
-    // Reads them back; a missing key, or a file that cannot be read, gives
-    // the key's default, a value that does not parse gives 0.
-    void LoadSettings(const QString& fileName);
+    // Reads them back key by key (config/settingscheck.h): a missing key, or
+    // a file that cannot be read, gives the key's default; a value outside
+    // its key's valid set, one that does not read, and a missing key whose
+    // default is no valid value leave their field as it was (the first two
+    // with a log line), as do swapped position limits. False, with a log
+    // line and nothing loaded, for a file larger than 1 MiB.
+    bool LoadSettings(const QString& fileName);
 
 private:
     // One receive: read, check, decode, announce. False when the tick must stop.
