@@ -4,7 +4,6 @@
 
 #include "appglobals.h"
 #include "device/logger.h"
-#include "handlerattachment.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -41,6 +40,8 @@ void MainWindow::InitConfigurationList()
 // widgets; nothing is sent to the module.
 void MainWindow::on_cbConfigurations_currentIndexChanged(int)
 {
+    if (echo.configurationSelection.IsRaised())
+        return;
     const int i = ui->cbConfigurations->currentIndex();
     if (i < 0 || i >= configurationTexts.size())
         return;
@@ -53,8 +54,8 @@ void MainWindow::on_cbConfigurations_currentIndexChanged(int)
 void MainWindow::UpsertConfiguration(const QString& name)
 {
     QComboBox* list = ui->cbConfigurations;
-    const char* handler = SLOT(on_cbConfigurations_currentIndexChanged(int));
-    AttachHandler(list, SIGNAL(currentIndexChanged(int)), this, handler, false);
+    // The selection changes below store; they apply nothing.
+    EchoGuard::Scope quiet(echo.configurationSelection);
 
     int found = -1;
     for (int i = 0; i < list->count(); ++i) {
@@ -80,6 +81,4 @@ void MainWindow::UpsertConfiguration(const QString& name)
         list->addItem(name);
         list->setCurrentIndex(index);
     }
-
-    AttachHandler(list, SIGNAL(currentIndexChanged(int)), this, handler, true);
 }

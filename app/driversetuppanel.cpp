@@ -1,12 +1,12 @@
 // The "Driver setup" tab: the widgets and the driver settings record of the
 // device object kept in step, the timing read-out, and the read, write and
 // reset-faults buttons. Widget updates made here are kept from echoing back
-// as edits by ConnectToValueChanged, the panel's one switch for that.
+// as edits by the window's echo guards (app/echoguard.h); the panel's switch
+// for ControlValueChanged is ConnectToValueChanged.
 
 #include "appglobals.h"
 #include "config/drivercodec.h"
 #include "device/logger.h"
-#include "handlerattachment.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -72,9 +72,12 @@ void MainWindow::FillDriverSetupLists()
          "5-Use auto mixed decay at all times"});
 }
 
-// --- The value-change switch -------------------------------------------------
+// --- The value-change feeds and their switch ----------------------------------
 
-void MainWindow::ConnectToValueChanged(bool state)
+// Made once at start-up, after the by-name slots: a slider's pair handler
+// runs before ControlValueChanged, so that the record takes the time its
+// box shows after the slider moved.
+void MainWindow::ConnectValueChangeFeeds()
 {
     // The panel's sixteen value-change signals, in this order.
     const struct
@@ -100,13 +103,9 @@ void MainWindow::ConnectToValueChanged(bool state)
         {ui->cbModbusConfig, SIGNAL(currentIndexChanged(int))},
     };
     try {
-        for (const auto& feed : feeds) {
-            if (state)
-                connect(feed.sender, feed.signal, this, SLOT(ControlValueChanged()),
-                        Qt::UniqueConnection);
-            else
-                disconnect(feed.sender, feed.signal, this, SLOT(ControlValueChanged()));
-        }
+        for (const auto& feed : feeds)
+            connect(feed.sender, feed.signal, this, SLOT(ControlValueChanged()),
+                    Qt::UniqueConnection);
     } catch (...) {
         const QString text = "Unexpected error occured while connecting signals.";
         if (operatorPrompt)
@@ -116,18 +115,28 @@ void MainWindow::ConnectToValueChanged(bool state)
     }
 }
 
+void MainWindow::ConnectToValueChanged(bool state)
+{
+    if (state)
+        echo.valueChange.Lower();
+    else
+        echo.valueChange.Raise();
+}
+
 // --- Edits -------------------------------------------------------------------
 
 void MainWindow::ControlValueChanged()
 {
-    ConnectToValueChanged(false);
+    if (echo.valueChange.IsRaised())
+        return;
+    // The interlock and the upsert below set widgets of this panel.
+    EchoGuard::Scope quiet(echo.valueChange);
     ControlValues2DrvSettings();
     CheckEnableConstraints();
     if (IsChecked(ui->cbAutoApplyChanges))
         zorvekDrv.WriteDriverValues();
     ListValues();
     UpsertConfiguration("Custom settings");
-    ConnectToValueChanged(true);
 }
 
 void MainWindow::ControlValues2DrvSettings()
@@ -162,11 +171,11 @@ void MainWindow::ControlValues2DrvSettings()
 
 void MainWindow::DrvSettings2ControlValues()
 {
-    ConnectToValueChanged(false);
-    ConnectToPositionValueChanged(false);
+    EchoGuard::Scope quietEdits(echo.valueChange);
+    EchoGuard::Scope quietFanIn(echo.positionFanIn);
     // Applying a whole block sends nothing: the by-name refreshes of the
     // limit and speed boxes would otherwise send it half-loaded.
-    ConnectToPositionByNameHandlers(false);
+    EchoGuard::Scope quietBlock(echo.positionBlockLoad);
     // The widgets are set from copies taken now: handlers that run on the
     // way (the DC-motor group's mode switch, the position panel's by-name
     // refreshes) read half-loaded widgets back into the records, and values
@@ -232,15 +241,13 @@ void MainWindow::DrvSettings2ControlValues()
     // One refresh with everything shown: the target controls span the new
     // limits and the speed page its new range.
     RefreshTrajectoryControls();
-    ConnectToPositionByNameHandlers(true);
 
     ui->cbStepMode->setEnabled(!IsChecked(ui->cbDCMotorMode));
 
-    AttachHandler(ui->gbPWMControl, SIGNAL(toggled(bool)), this,
-                  SLOT(on_gbPWMControl_toggled(bool)), false);
-    ui->gbPWMControl->setChecked(IsChecked(ui->cbDCMotorMode));
-    AttachHandler(ui->gbPWMControl, SIGNAL(toggled(bool)), this,
-                  SLOT(on_gbPWMControl_toggled(bool)), true);
+    {
+        EchoGuard::Scope quietModeSwitch(echo.pwmModeSwitch);
+        ui->gbPWMControl->setChecked(IsChecked(ui->cbDCMotorMode));
+    }
 
     ui->leDriverName->setText(s.DriverName);
     ui->sbI2CAddress->setValue(s.I2CAddress);
@@ -248,8 +255,6 @@ void MainWindow::DrvSettings2ControlValues()
 
     ControlValues2DrvSettings();
     ListValues();
-    ConnectToValueChanged(true);
-    ConnectToPositionValueChanged(true);
 }
 
 // --- The mode interlock ------------------------------------------------------
@@ -335,32 +340,34 @@ void MainWindow::DisplayDrvValues()
 }
 
 // --- Slider and spin box pairs -----------------------------------------------
-// Each handler detaches the opposite handler of its pair while it sets the
-// other widget, so the pair does not bounce; ControlValueChanged stays
-// attached to the sliders, the only ones of the pair that feed it.
+// Each handler keeps the opposite handler of its pair quiet while it sets the
+// other widget, so the pair does not bounce; ControlValueChanged still runs
+// for the sliders, the only ones of the pair that feed it.
 
 void MainWindow::on_hsBlankingTime_valueChanged()
 {
-    const char* opposite = SLOT(on_dsbBlankingTime_valueChanged(double));
-    AttachHandler(ui->dsbBlankingTime, SIGNAL(valueChanged(double)), this, opposite, false);
+    if (echo.blankingPair.IsRaised())
+        return;
+    EchoGuard::Scope quiet(echo.blankingPair);
     ui->dsbBlankingTime->setValue((ui->hsBlankingTime->value() + 1) * blankingStepUs);
-    AttachHandler(ui->dsbBlankingTime, SIGNAL(valueChanged(double)), this, opposite, true);
 }
 
 void MainWindow::on_dsbBlankingTime_valueChanged(double value)
 {
-    const char* opposite = SLOT(on_hsBlankingTime_valueChanged());
-    AttachHandler(ui->hsBlankingTime, SIGNAL(valueChanged(int)), this, opposite, false);
+    if (echo.blankingPair.IsRaised())
+        return;
+    EchoGuard::Scope quiet(echo.blankingPair);
     ui->hsBlankingTime->setValue(BlankingSlider(value));
-    AttachHandler(ui->hsBlankingTime, SIGNAL(valueChanged(int)), this, opposite, true);
 }
 
 void MainWindow::on_hsFixedOffTime_valueChanged()
 {
-    const char* opposite = SLOT(on_dsbFixedOffTime_valueChanged(double));
-    AttachHandler(ui->dsbFixedOffTime, SIGNAL(valueChanged(double)), this, opposite, false);
-    ui->dsbFixedOffTime->setValue((ui->hsFixedOffTime->value() + 1) * halfMicrosecondStepUs);
-    AttachHandler(ui->dsbFixedOffTime, SIGNAL(valueChanged(double)), this, opposite, true);
+    if (echo.fixedOffPair.IsRaised())
+        return;
+    {
+        EchoGuard::Scope quiet(echo.fixedOffPair);
+        ui->dsbFixedOffTime->setValue((ui->hsFixedOffTime->value() + 1) * halfMicrosecondStepUs);
+    }
     // The mixed decay time never outlasts the fixed off time.
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
         ui->hsMixedDecayTime->setValue(ui->hsFixedOffTime->value());
@@ -368,20 +375,25 @@ void MainWindow::on_hsFixedOffTime_valueChanged()
 
 void MainWindow::on_dsbFixedOffTime_valueChanged(double value)
 {
-    const char* opposite = SLOT(on_hsFixedOffTime_valueChanged());
-    AttachHandler(ui->hsFixedOffTime, SIGNAL(valueChanged(int)), this, opposite, false);
-    ui->hsFixedOffTime->setValue(HalfMicrosecondSlider(value));
-    AttachHandler(ui->hsFixedOffTime, SIGNAL(valueChanged(int)), this, opposite, true);
+    if (echo.fixedOffPair.IsRaised())
+        return;
+    {
+        EchoGuard::Scope quiet(echo.fixedOffPair);
+        ui->hsFixedOffTime->setValue(HalfMicrosecondSlider(value));
+    }
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
         ui->hsMixedDecayTime->setValue(ui->hsFixedOffTime->value());
 }
 
 void MainWindow::on_hsMixedDecayTime_valueChanged()
 {
-    const char* opposite = SLOT(on_dsbMixedDecayTime_valueChanged(double));
-    AttachHandler(ui->dsbMixedDecayTime, SIGNAL(valueChanged(double)), this, opposite, false);
-    ui->dsbMixedDecayTime->setValue((ui->hsMixedDecayTime->value() + 1) * halfMicrosecondStepUs);
-    AttachHandler(ui->dsbMixedDecayTime, SIGNAL(valueChanged(double)), this, opposite, true);
+    if (echo.mixedDecayPair.IsRaised())
+        return;
+    {
+        EchoGuard::Scope quiet(echo.mixedDecayPair);
+        ui->dsbMixedDecayTime->setValue((ui->hsMixedDecayTime->value() + 1) *
+                                        halfMicrosecondStepUs);
+    }
     // A longer mixed decay time pushes the fixed off time up with it.
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
         ui->hsFixedOffTime->setValue(ui->hsMixedDecayTime->value());
@@ -389,10 +401,12 @@ void MainWindow::on_hsMixedDecayTime_valueChanged()
 
 void MainWindow::on_dsbMixedDecayTime_valueChanged(double value)
 {
-    const char* opposite = SLOT(on_hsMixedDecayTime_valueChanged());
-    AttachHandler(ui->hsMixedDecayTime, SIGNAL(valueChanged(int)), this, opposite, false);
-    ui->hsMixedDecayTime->setValue(HalfMicrosecondSlider(value));
-    AttachHandler(ui->hsMixedDecayTime, SIGNAL(valueChanged(int)), this, opposite, true);
+    if (echo.mixedDecayPair.IsRaised())
+        return;
+    {
+        EchoGuard::Scope quiet(echo.mixedDecayPair);
+        ui->hsMixedDecayTime->setValue(HalfMicrosecondSlider(value));
+    }
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
         ui->hsFixedOffTime->setValue(ui->hsMixedDecayTime->value());
 }
@@ -410,9 +424,10 @@ void MainWindow::on_cbEnableAdvancedDriverSetup_stateChanged(int state)
 void MainWindow::on_btnReadDrvValues_clicked()
 {
     ui->leDriverName->clear();
-    ConnectToValueChanged(false);
-    ui->dsbFSCurrent->setValue(0.0);
-    ConnectToValueChanged(true);
+    {
+        EchoGuard::Scope quiet(echo.valueChange);
+        ui->dsbFSCurrent->setValue(0.0);
+    }
     zorvekDrv.DelayMs(readRequestGapMs);
     zorvekDrv.GetDriverValues();
     zorvekDrv.DelayMs(readRequestGapMs);

@@ -25,8 +25,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->lblVisitUs->setTextFormat(Qt::RichText);
     // 5.
     SetVisitUsLink();
-    // 6. The first refresh takes the position controls into the block and
-    // makes the position fan-in.
+    // 6. The position fan-in, then the first refresh, which takes the
+    // position controls into the block.
+    ConnectPositionFanIn();
     zorvekDrv.Trajectory.TargetPosition = 0;
     TrajDataChanged();
     // 7.
@@ -50,12 +51,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     logger->write("Application started: " + appTitle);
     // 14. - 15.
     FillDriverSetupLists();
-    // 16. - 19. "Default configuration" is applied on the way.
+    // 16. - 19. "Default configuration" is applied on the way, with the
+    // value-change signals connected.
+    ConnectValueChangeFeeds();
     InitConfigurationList();
     // 20.
     ControlValues2DrvSettings();
     ListValues();
     ConnectToValueChanged(true);
+    ConnectPWMFanIn();
     ConnectToPWMValueChanged(true);
     ControlValues2PWMSettings();
     InitCharts();

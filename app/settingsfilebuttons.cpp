@@ -3,7 +3,6 @@
 
 #include "appglobals.h"
 #include "device/logger.h"
-#include "handlerattachment.h"
 #include "mainwindow.h"
 #include "settingsfiledialogs.h"
 #include "ui_mainwindow.h"
@@ -35,8 +34,8 @@ void MainWindow::on_pbSaveSettings_clicked()
     logger->write("Settings saved to file: " + fileName);
 
     QComboBox* list = ui->cbConfigurations;
-    const char* handler = SLOT(on_cbConfigurations_currentIndexChanged(int));
-    AttachHandler(list, SIGNAL(currentIndexChanged(int)), this, handler, false);
+    // Removing the current entry makes another one current: nothing is applied.
+    EchoGuard::Scope quiet(echo.configurationSelection);
     const int custom = list->findText("Custom settings", Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (custom >= 0) {
         // The entries after it move up, each with its trajectory block.
@@ -46,7 +45,6 @@ void MainWindow::on_pbSaveSettings_clicked()
         list->removeItem(custom);
     }
     UpsertConfiguration(EntryNameOf(fileName));
-    AttachHandler(list, SIGNAL(currentIndexChanged(int)), this, handler, true);
 }
 
 void MainWindow::on_pbLoadSettings_clicked()

@@ -2,6 +2,7 @@
 
 #include "device/driverstatustexts.h"
 #include "device/faulttexts.h"
+#include "device/modulelock.h"
 #include "device/moduleprobe.h"
 #include "device/zorvekdrv.h"
 
@@ -9,7 +10,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 QString Version(quint8 high, quint8 low)
@@ -47,7 +47,7 @@ void PrintNote(const QString& text)
 
 QString OpenFailureHint(const QByteArray& path)
 {
-    if (::access(path.constData(), F_OK) == 0 && ::access(path.constData(), R_OK | W_OK) != 0)
+    if (ModuleLock::IsPermissionDenied(path))
         return " (permission denied: see README, 'Using a real module')";
     return QString();
 }

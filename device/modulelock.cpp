@@ -9,6 +9,8 @@
 // 0 when the module is free, 1 when another program holds it. Weak, so that
 // a program linked with the real hidapi does without it.
 extern "C" int zorvek_virtual_lock_path(const char* path) __attribute__((weak));
+// 1 when the user may not open the virtual module at path.
+extern "C" int zorvek_virtual_access_denied(const char* path) __attribute__((weak));
 
 namespace ModuleLock {
 Outcome Take(const QByteArray& path, int* fd)
@@ -34,5 +36,15 @@ void Release(int fd)
 {
     if (fd >= 0)
         ::close(fd);
+}
+
+bool IsPermissionDenied(const QByteArray& path)
+{
+    if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0)
+        return false;
+    if (errno == EACCES)
+        return true;
+    // Not a node: a virtual module answers for itself.
+    return zorvek_virtual_access_denied && zorvek_virtual_access_denied(path.constData()) != 0;
 }
 } // namespace ModuleLock

@@ -15,4 +15,9 @@ enum class Outcome
 Outcome Take(const QByteArray& path, int* fd);
 // Closes a descriptor that Take returned; -1 is passed over.
 void Release(int fd);
+
+// Without the udev rule the module is listed, but its hidraw node is not
+// the user's to open. hidapi does not say why an open failed, so the node
+// is asked directly, with the rights an open would use.
+bool IsPermissionDenied(const QByteArray& path);
 } // namespace ModuleLock

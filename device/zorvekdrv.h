@@ -4,7 +4,7 @@
 #include "device/reportlayout.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
@@ -184,10 +184,24 @@ public:
     QTimer* usbRxTimer;
     unsigned char outputReport[OutputReport::size] = {};
     unsigned char inputReport[InputReport::readRoom] = {};
-    // Path of the open module and paths that another program holds locked;
+    // A listed module that could not be taken. It is logged once, then tried
+    // again quietly while it stays listed; the log hears of it again when
+    // the outcome changes, or after it has left the list and come back.
+    struct PassedOverModule
+    {
+        enum class Reason
+        {
+            openFailed,
+            permissionDenied,
+            inUse
+        };
+        Reason reason = Reason::openFailed;
+        int ticksToRetry = 0; // enumeration ticks until the next quiet try
+    };
+    // Path of the open module, and the listed modules passed over by path;
     // the enumeration passes over both (device/hidlink.cpp).
     QByteArray heldPath;
-    QList<QByteArray> lockedPaths;
+    QHash<QByteArray, PassedOverModule> passedOver;
     int lockFd = -1;
 
     // --- Command members (device/commands.cpp) ---
@@ -323,6 +337,14 @@ private:
     bool ReceiveOneReport();
     bool IsMatchingModule(const hid_device_info* entry) const;
     bool IsPassedOver(const QByteArray& path) const;
+    // Opens and locks a listed module and, when that worked, starts the
+    // connection (the handshake is the caller's). Quiet: an attempt that
+    // fails as the last one did writes nothing, and one that works writes
+    // the lines of an ordinary connection.
+    bool TakeModule(const hid_device_info* entry, bool quiet);
+    // Tries the passed-over modules that are due again, quietly.
+    void RetryPassedOver();
+    void Handshake();
     // Takes the advisory lock of the opened path; false when another program holds it.
     bool LockPath(const QByteArray& path);
     void ReleaseLock();
