@@ -6,6 +6,9 @@
 
 #include "appglobals.h"
 #include "config/drivercodec.h"
+#include "config/modeinterlock.h"
+#include "config/setuprules.h"
+#include "config/timingreadout.h"
 #include "device/logger.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
@@ -21,13 +24,6 @@
 namespace {
 constexpr int readRequestGapMs = 50;
 
-// Steps of the three timing codes (slider positions), in us.
-constexpr double blankingStepUs = 0.02;
-constexpr double halfMicrosecondStepUs = 0.5;
-constexpr int hundredthsPerMicrosecond = 100;
-
-constexpr int predriverCodeMask = 0x3;
-
 // The full range of the two position-limit boxes, as the form gives it.
 constexpr int positionLimitMinimum = -100000000;
 constexpr int positionLimitMaximum = 100000000;
@@ -39,19 +35,6 @@ bool IsChecked(const QAbstractButton* box)
     return check ? check->checkState() != Qt::Unchecked : box->isChecked();
 }
 
-// Slider position of a blanking time: n / 2 - 1 with n the time as shown
-// in hundredths of a us, an odd n halved downward.
-int BlankingSlider(double us)
-{
-    const int hundredths = qRound(us * hundredthsPerMicrosecond);
-    return hundredths / 2 - 1;
-}
-
-// Slider position of a 0.5 us time: 2 x value - 1, truncated toward zero.
-int HalfMicrosecondSlider(double us)
-{
-    return int(std::trunc(2 * us - 1));
-}
 } // namespace
 
 // --- Start-up ----------------------------------------------------------------
@@ -262,74 +245,53 @@ void MainWindow::DrvSettings2ControlValues()
 void MainWindow::CheckEnableConstraints()
 {
     const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
-    const bool P = s.PWMMode;
-    const bool B = s.BINxButtonsMode;
-    const bool A = s.AutoRunMode;
+    const ModeInterlock m = ModeInterlockFor(s.PWMMode, s.BINxButtonsMode, s.AutoRunMode);
 
-    ui->gbStepMode->setEnabled(!A && !P);
-    ui->cbEnableBINxUpDown->setEnabled(!A && !P);
-    ui->cbEnableAutoRun->setEnabled(!B && !P);
-    ui->tabStepDirControl->setEnabled(!B && !P && !A);
-    ui->tabPositionControl->setEnabled(!P);
-    ui->tabPWMControl->setEnabled(!A && !B);
-    ui->tabInternalNavigation->setEnabled(!B && !A);
-    ui->tabExternalNavigation->setEnabled(!A);
-    ui->tabSpeedMode->setEnabled(!B);
+    ui->gbStepMode->setEnabled(m.stepModeGroup);
+    ui->cbEnableBINxUpDown->setEnabled(m.binxUpDownBox);
+    ui->cbEnableAutoRun->setEnabled(m.autoRunBox);
+    ui->tabStepDirControl->setEnabled(m.stepDirPage);
+    ui->tabPositionControl->setEnabled(m.positionPage);
+    ui->tabPWMControl->setEnabled(m.pwmPage);
+    ui->tabInternalNavigation->setEnabled(m.internalNavigationPage);
+    ui->tabExternalNavigation->setEnabled(m.externalNavigationPage);
+    ui->tabSpeedMode->setEnabled(m.speedModePage);
     // A change of the group's state runs the DC-motor mode switch.
-    ui->gbPWMControl->setChecked(P);
-    ui->cbDCMotorMode->setEnabled(!A && !B);
-    ui->cbEnableBINxButtonsPosCtrl->setChecked(B);
-    ui->cbEnableAutoRunPosCtrl->setChecked(A);
+    ui->gbPWMControl->setChecked(s.PWMMode);
+    ui->cbDCMotorMode->setEnabled(m.dcMotorBox);
+    ui->cbEnableBINxButtonsPosCtrl->setChecked(s.BINxButtonsMode);
+    ui->cbEnableAutoRunPosCtrl->setChecked(s.AutoRunMode);
 
-    const bool standAlone = A || B;
     for (QWidget* target :
          {static_cast<QWidget*>(ui->sbFinPos), static_cast<QWidget*>(ui->sbPosLimitLower),
           static_cast<QWidget*>(ui->sbPosLimitUpper), static_cast<QWidget*>(ui->vsFinPos)})
-        target->setEnabled(!standAlone);
+        target->setEnabled(m.targetControls);
     for (QWidget* bin :
          {static_cast<QWidget*>(ui->btnTestBIN1), static_cast<QWidget*>(ui->btnTestBIN2),
           static_cast<QWidget*>(ui->sbBIN1Steps), static_cast<QWidget*>(ui->sbBIN2Steps)})
-        bin->setEnabled(standAlone);
-    ui->cbDCMotorMode->setEnabled(!standAlone);
-    ui->btnSetDefault->setEnabled(!standAlone);
-    if (P)
-        ui->btnSetDefault->setEnabled(false);
+        bin->setEnabled(m.binControls);
+    // The handlers above may have changed these: the interlock has the last word.
+    ui->cbDCMotorMode->setEnabled(m.dcMotorBox);
+    ui->btnSetDefault->setEnabled(m.setDefaultButton);
 }
 
 // --- Timing read-out and register listing ------------------------------------
 
 void MainWindow::ListValues()
 {
-    const ZorvekDRV& d = zorvekDrv;
-    const DriverSettingsRecord& s = d.DriverSettings;
-    const double DT = d.DeadTimeNs[s.DTIME & predriverCodeMask];
-    const double TD = d.GateDriveTimeNs[s.TDRIVE & predriverCodeMask];
-    const double ID = d.GateDriveCurrentMa[s.IDRIVE & predriverCodeMask];
-    const double Q = d.GateChargeNc;
-    const double TB = s.BlankingTime;
-    const double TO = s.FixedOffTime;
-    const double TM = s.MixedDecayTime;
-    // Estimated PWM frequency in Hz: one period is two dead times, the
-    // blanking time and the fixed off time.
-    const double f = 1e9 / (2 * DT + 1000 * TB + 1000 * TO);
-
+    const TimingReadout readout = TimingReadoutOf(zorvekDrv);
     QPlainTextEdit* pane = ui->pteRegistersValues;
     pane->clear();
-    pane->appendPlainText(QString::asprintf(
-        "IDRIVE > Q / RT == %0.1fmA > %0.1fnC / %0.1fns = %0.1fmA", ID, Q, DT, 1000 * Q / DT));
-    pane->appendPlainText(QString::asprintf("TDRIVE > 2 x RT == %0.1fns > %0.1fns", TD, 2 * DT));
-    pane->appendPlainText(QString::asprintf(
-        "DTIME = %0.1fns, TBLANK = %0.0fns, TOFF = %0.0fns, (TDECAY = %0.0fns) >> fPWM ~ %0.1fkHz",
-        DT, 1000 * TB, 1000 * TO, 1000 * TM, f / 1000));
-    pane->appendPlainText(QString::asprintf("Q < 20mA/4xfPWM == %0.1fnC", 0.02 / (4 * f) * 1e9));
+    for (const QString& line : readout.checks)
+        pane->appendPlainText(line);
     pane->appendPlainText(zorvekDrv.DrvSettings2List());
     zorvekDrv.DrvSettings2Registers();
     pane->appendPlainText(zorvekDrv.Registers2List());
 
-    ui->lblTblank->setText(QString::asprintf("%0.2fus", TB));
-    ui->lblTdecay->setText(QString::asprintf("%0.1fus", TM));
-    ui->lblToff->setText(QString::asprintf("%0.1fus", TO));
-    ui->lblTon->setText(QString::asprintf("%0.2fus < ", std::max(TD / 1000, TB)));
+    ui->lblTblank->setText(readout.blanking);
+    ui->lblTdecay->setText(readout.mixedDecay);
+    ui->lblToff->setText(readout.fixedOff);
+    ui->lblTon->setText(readout.onTime);
 }
 
 void MainWindow::DisplayDrvValues()
@@ -349,7 +311,7 @@ void MainWindow::on_hsBlankingTime_valueChanged()
     if (echo.blankingPair.IsRaised())
         return;
     EchoGuard::Scope quiet(echo.blankingPair);
-    ui->dsbBlankingTime->setValue((ui->hsBlankingTime->value() + 1) * blankingStepUs);
+    ui->dsbBlankingTime->setValue((ui->hsBlankingTime->value() + 1) * SetupRules::blankingStepUs);
 }
 
 void MainWindow::on_dsbBlankingTime_valueChanged(double value)
@@ -357,7 +319,7 @@ void MainWindow::on_dsbBlankingTime_valueChanged(double value)
     if (echo.blankingPair.IsRaised())
         return;
     EchoGuard::Scope quiet(echo.blankingPair);
-    ui->hsBlankingTime->setValue(BlankingSlider(value));
+    ui->hsBlankingTime->setValue(SetupRules::BlankingCode(value));
 }
 
 void MainWindow::on_hsFixedOffTime_valueChanged()
@@ -366,7 +328,8 @@ void MainWindow::on_hsFixedOffTime_valueChanged()
         return;
     {
         EchoGuard::Scope quiet(echo.fixedOffPair);
-        ui->dsbFixedOffTime->setValue((ui->hsFixedOffTime->value() + 1) * halfMicrosecondStepUs);
+        ui->dsbFixedOffTime->setValue((ui->hsFixedOffTime->value() + 1) *
+                                      SetupRules::halfMicrosecondStepUs);
     }
     // The mixed decay time never outlasts the fixed off time.
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
@@ -379,7 +342,7 @@ void MainWindow::on_dsbFixedOffTime_valueChanged(double value)
         return;
     {
         EchoGuard::Scope quiet(echo.fixedOffPair);
-        ui->hsFixedOffTime->setValue(HalfMicrosecondSlider(value));
+        ui->hsFixedOffTime->setValue(SetupRules::HalfMicrosecondCode(value));
     }
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
         ui->hsMixedDecayTime->setValue(ui->hsFixedOffTime->value());
@@ -392,7 +355,7 @@ void MainWindow::on_hsMixedDecayTime_valueChanged()
     {
         EchoGuard::Scope quiet(echo.mixedDecayPair);
         ui->dsbMixedDecayTime->setValue((ui->hsMixedDecayTime->value() + 1) *
-                                        halfMicrosecondStepUs);
+                                        SetupRules::halfMicrosecondStepUs);
     }
     // A longer mixed decay time pushes the fixed off time up with it.
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
@@ -405,7 +368,7 @@ void MainWindow::on_dsbMixedDecayTime_valueChanged(double value)
         return;
     {
         EchoGuard::Scope quiet(echo.mixedDecayPair);
-        ui->hsMixedDecayTime->setValue(HalfMicrosecondSlider(value));
+        ui->hsMixedDecayTime->setValue(SetupRules::HalfMicrosecondCode(value));
     }
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
         ui->hsFixedOffTime->setValue(ui->hsMixedDecayTime->value());

@@ -33,16 +33,12 @@ void MainWindow::on_pbSaveSettings_clicked()
     }
     logger->write("Settings saved to file: " + fileName);
 
-    QComboBox* list = ui->cbConfigurations;
     // Removing the current entry makes another one current: nothing is applied.
     EchoGuard::Scope quiet(echo.configurationSelection);
-    const int custom = list->findText("Custom settings", Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int custom = ConfigurationStore::IndexOf("Custom settings");
     if (custom >= 0) {
-        // The entries after it move up, each with its trajectory block.
-        for (int i = custom; i + 1 < configurationTexts.size(); ++i)
-            trajectoryBlocks[i] = trajectoryBlocks[i + 1];
-        configurationTexts.removeAt(custom);
-        list->removeItem(custom);
+        ConfigurationStore::Remove(custom);
+        ui->cbConfigurations->removeItem(custom);
     }
     UpsertConfiguration(EntryNameOf(fileName));
 }
