@@ -433,6 +433,5 @@ void MainWindow::on_btnWriteDrvValues_clicked()
 
 void MainWindow::on_btnResetFaults_clicked()
 {
-    zorvekDrv.outputReport[OutputReport::commandCode] = Command::resetFaults;
-    zorvekDrv.SendHIDReport();
+    zorvekDrv.ResetFaults();
 }

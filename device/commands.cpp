@@ -3,6 +3,7 @@
 // commands and earlier scrambling left; the module ignores them.
 
 #include "config/settingscheck.h"
+#include "device/bytepacking.h"
 #include "device/reportscrambler.h"
 #include "device/zorvekdrv.h"
 
@@ -11,15 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace BytePacking;
+
 namespace {
 constexpr int valuesRequestGapMs = 50;
 constexpr int nameRequestGapMs = 20;
-
-void PutLE32(unsigned char* report, int position, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        report[position + i] = static_cast<unsigned char>(value >> (8 * i));
-}
 } // namespace
 
 void ZorvekDRV::EncodeData(unsigned char data[], quint32 nKey)
@@ -207,4 +204,10 @@ void ZorvekDRV::TestButtons()
     SendHIDReport();
     Log("Testing buttons...");
     buttonNumber = 0;
+}
+
+void ZorvekDRV::ResetFaults()
+{
+    outputReport[OutputReport::commandCode] = Command::resetFaults;
+    SendHIDReport();
 }

@@ -2,22 +2,14 @@
 // report, draining input and disconnecting.
 
 #include "device/deviceids.h"
+#include "device/incomingreports.h"
+#include "device/modulelock.h"
 #include "device/zorvekdrv.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <hidapi.h>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-// The virtual HID bus answers for its own paths, which are not device nodes:
-// 0 when the module is free, 1 when another program holds it. Weak, so that
-// the application linked with the real hidapi does without it.
-extern "C" int zorvek_virtual_lock_path(const char* path) __attribute__((weak));
 
 namespace {
 constexpr int deviceInfoPollMs = 600;
@@ -134,33 +126,16 @@ void ZorvekDRV::ConnectDevice()
     }
 }
 
-// hidraw opens are not exclusive: an advisory lock on the node keeps a
-// second running copy of the program from driving the same motor.
 bool ZorvekDRV::LockPath(const QByteArray& path)
 {
     ReleaseLock();
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        // Not a node we can open: a virtual module, or no lock to be had.
-        if (zorvek_virtual_lock_path)
-            return zorvek_virtual_lock_path(path.constData()) == 0;
-        return true;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        lockFd = fd;
-        return true;
-    }
-    const bool heldByOther = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !heldByOther;
+    return ModuleLock::Take(path, &lockFd) != ModuleLock::Outcome::HeldByOther;
 }
 
 void ZorvekDRV::ReleaseLock()
 {
-    if (lockFd >= 0) {
-        ::close(lockFd);
-        lockFd = -1;
-    }
+    ModuleLock::Release(lockFd);
+    lockFd = -1;
 }
 
 void ZorvekDRV::CloseHandle()
@@ -206,11 +181,7 @@ void ZorvekDRV::GetDeviceInfo()
             }
             if (transferCount != InputReport::size)
                 continue;
-            const unsigned char type = inputReport[InputReport::replyType];
-            if (type == ReplyType::deviceInfo ||
-                (type == ReplyType::deviceInfoAlternative &&
-                 inputReport[ReplyType::notDeviceInfoMarkerPosition] !=
-                     ReplyType::notDeviceInfoMarker))
+            if (IsDeviceInfoReply(inputReport))
                 replyReceived = true;
         }
     }

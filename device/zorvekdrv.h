@@ -238,7 +238,10 @@ public slots:
 
 public:
     // --- Link (device/zorvekdrv.cpp, device/hidlink.cpp) ---
-    void InitTimers();
+    // Wires both timers; watchBus starts the enumeration tick, which finds
+    // and connects a module by itself (the window). A short session that
+    // picks its module itself (the command line) leaves it off.
+    void InitTimers(bool watchBus = true);
     // Detaches the window that is going away: stops both timers, closes an
     // open module without logging, forgets the logger and the prompt.
     void Shutdown();
@@ -249,6 +252,21 @@ public:
     void DelayMs(int ms);
     // Writes one log line when a logger is set.
     void Log(const QString& line);
+
+    // --- One module for a short session (device/briefconnection.cpp) ---
+    // Opens the module at path for a program that does one job and ends (the
+    // command line): takes its lock, reads its identity by polling for the
+    // reply instead of the window's spaced requests, checks the firmware and
+    // starts the receive tick. The caller asks for what else it needs.
+    enum class BriefOutcome
+    {
+        Connected,
+        Unopenable,
+        InUse,
+        NoReply,
+    };
+    BriefOutcome ConnectBriefly(const QByteArray& path, const QString& product,
+                                const QString& serial);
 
     // --- Command catalogue (device/commands.cpp) ---
     void RestartDevice();
@@ -266,6 +284,7 @@ public:
     void WritePWM();
     void WriteTrajectory();
     void TestButtons();
+    void ResetFaults();
 
     // --- Incoming reports (device/incomingreports.cpp) ---
     void Buffer2RTData();
@@ -285,6 +304,10 @@ public:
 
     // --- Firmware update (firmware/fullupdate.cpp) ---
     void FullUpdate();
+    // The operator's own update: FullUpdate leaves the receive tick stopped,
+    // and started from a button nothing else would start it again, so the
+    // link would never notice the module restarting into its new firmware.
+    void FullUpdateAndResume();
 
     // --- Settings files (config/settingsfile.cpp) ---
     // Writes the record and the trajectory settings as an INI file; false
@@ -310,5 +333,5 @@ private:
     void ReportException(const QString& title, const QString& text, const QString& logLine);
 };
 
-// The process-wide device object (defined in app/appglobals.cpp, first of all globals).
+// The process-wide device object (defined in device/zorvekdrv.cpp).
 extern ZorvekDRV zorvekDrv;

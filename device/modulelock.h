@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+
+// hidraw opens are not exclusive: an advisory lock on the device node keeps
+// a second running program from driving the same motor.
+namespace ModuleLock {
+enum class Outcome
+{
+    Locked,      // *fd holds the lock until it is closed
+    NoLock,      // not a node we can open (a virtual module): go on without one
+    HeldByOther, // another program holds it
+};
+
+Outcome Take(const QByteArray& path, int* fd);
+// Closes a descriptor that Take returned; -1 is passed over.
+void Release(int fd);
+} // namespace ModuleLock
