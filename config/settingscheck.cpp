@@ -1,5 +1,7 @@
 #include "config/settingscheck.h"
 
+#include "config/setuprules.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -54,10 +56,13 @@ const KeySpec keySpecs[] = {
     {"DriverSettings/ReducedCurrent", Kind::Real, 0, 0, "0", Bound::ReducedCurrent},
     {"DriverSettings/PredriverSpeed", Kind::Integer, 0, 3, "-1"},
     {"DriverSettings/DecayMode", Kind::Integer, 0, 5, "-1"},
-    {"DriverSettings/BlankingTime", Kind::Real, 0.02, 5.12, "0"},
+    {"DriverSettings/BlankingTime", Kind::Real, SetupRules::blankingMinimumUs,
+     SetupRules::blankingMaximumUs, "0"},
     {"DriverSettings/AdaptiveBlanking", Kind::Integer, 0, 1, "0"},
-    {"DriverSettings/MixedDecayTime", Kind::Real, 0.5, 128, "0"},
-    {"DriverSettings/FixedOffTime", Kind::Real, 0.5, 128, "0"},
+    {"DriverSettings/MixedDecayTime", Kind::Real, SetupRules::halfStepMinimumUs,
+     SetupRules::halfStepMaximumUs, "0"},
+    {"DriverSettings/FixedOffTime", Kind::Real, SetupRules::halfStepMinimumUs,
+     SetupRules::halfStepMaximumUs, "0"},
     {"DriverSettings/DriverName", Kind::Text, 0, nameMaxCharacters, ""},
     {"DriverSettings/PWMMode", Kind::Boolean, 0, 1, "false"},
     {"DriverSettings/I2CAddress", Kind::Integer, 1, 127, "0"},
