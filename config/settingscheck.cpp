@@ -95,7 +95,7 @@ constexpr double pwmFrequencyMaximum = 100000;
 // Rounding of a value written as text and read back stays inside its range.
 constexpr double realTolerance = 1e-9;
 
-const KeyRule& SpecOf(const char* key)
+const KeyRule& RuleOf(const char* key)
 {
     for (const KeyRule& rule : keyRules) {
         if (qstrcmp(rule.key, key) == 0)
@@ -229,14 +229,14 @@ void CheckInteger(QVector<SettingsProblem>& problems, const QString& key, qint64
 void CheckKey(QVector<SettingsProblem>& problems, const char* key, qint64 value,
               bool isList = false)
 {
-    const KeyRule& rule = SpecOf(key);
+    const KeyRule& rule = RuleOf(key);
     CheckInteger(problems, key, value, rule.minimum, rule.maximum, isList);
 }
 
 void CheckCurrent(QVector<SettingsProblem>& problems, const char* key, double value,
                   const SettingsLimits& limits)
 {
-    const KeyRule& rule = SpecOf(key);
+    const KeyRule& rule = RuleOf(key);
     const double maximum = MaximumOf(rule, limits);
     if (!std::isfinite(value) || !InRange(value, rule.minimum, maximum))
         problems.append({key, Number(value), RangeText(rule.minimum, maximum)});
