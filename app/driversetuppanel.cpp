@@ -397,10 +397,13 @@ void MainWindow::on_btnReadDrvValues_clicked()
     zorvekDrv.GetDriverName();
 }
 
+// Values refused by the last check (logged) are neither named nor saved in
+// the module: the button writes all or nothing.
 void MainWindow::on_btnWriteDrvValues_clicked()
 {
     ControlValues2DrvSettings();
-    zorvekDrv.WriteDriverValues();
+    if (!zorvekDrv.WriteDriverValues())
+        return;
     zorvekDrv.SetDriverName(ui->leDriverName->text());
     zorvekDrv.SaveDriverValues();
     UpsertConfiguration("Driver values");

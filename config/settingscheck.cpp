@@ -1,5 +1,7 @@
 #include "config/settingscheck.h"
 
+#include "config/setuprules.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -30,7 +32,7 @@ enum class Bound
 
 // One settings-file key: its type, its valid set and the loader's default
 // for a file without it (nullptr: the field keeps its value).
-struct KeySpec
+struct KeyRule
 {
     const char* key;
     Kind kind;
@@ -46,7 +48,7 @@ constexpr double positionRange = 100000000;
 
 // Every key the program writes, in its order. The ranges are those of the
 // setup panel's lists, boxes and sliders and of the position panel's boxes.
-const KeySpec keySpecs[] = {
+const KeyRule keyRules[] = {
     {"DriverSettings/StepMode", Kind::Integer, 0, 8, "-1"},
     {"DriverSettings/FullScaleCurrent", Kind::Real, 0, 0, "0", Bound::FullScaleCurrent},
     {"DriverSettings/IdleCurrent", Kind::Real, 0, 0, "0", Bound::IdleCurrent},
@@ -54,10 +56,13 @@ const KeySpec keySpecs[] = {
     {"DriverSettings/ReducedCurrent", Kind::Real, 0, 0, "0", Bound::ReducedCurrent},
     {"DriverSettings/PredriverSpeed", Kind::Integer, 0, 3, "-1"},
     {"DriverSettings/DecayMode", Kind::Integer, 0, 5, "-1"},
-    {"DriverSettings/BlankingTime", Kind::Real, 0.02, 5.12, "0"},
+    {"DriverSettings/BlankingTime", Kind::Real, SetupRules::blankingMinimumUs,
+     SetupRules::blankingMaximumUs, "0"},
     {"DriverSettings/AdaptiveBlanking", Kind::Integer, 0, 1, "0"},
-    {"DriverSettings/MixedDecayTime", Kind::Real, 0.5, 128, "0"},
-    {"DriverSettings/FixedOffTime", Kind::Real, 0.5, 128, "0"},
+    {"DriverSettings/MixedDecayTime", Kind::Real, SetupRules::halfStepMinimumUs,
+     SetupRules::halfStepMaximumUs, "0"},
+    {"DriverSettings/FixedOffTime", Kind::Real, SetupRules::halfStepMinimumUs,
+     SetupRules::halfStepMaximumUs, "0"},
     {"DriverSettings/DriverName", Kind::Text, 0, nameMaxCharacters, ""},
     {"DriverSettings/PWMMode", Kind::Boolean, 0, 1, "false"},
     {"DriverSettings/I2CAddress", Kind::Integer, 1, 127, "0"},
@@ -90,19 +95,19 @@ constexpr double pwmFrequencyMaximum = 100000;
 // Rounding of a value written as text and read back stays inside its range.
 constexpr double realTolerance = 1e-9;
 
-const KeySpec& SpecOf(const char* key)
+const KeyRule& RuleOf(const char* key)
 {
-    for (const KeySpec& spec : keySpecs) {
-        if (qstrcmp(spec.key, key) == 0)
-            return spec;
+    for (const KeyRule& rule : keyRules) {
+        if (qstrcmp(rule.key, key) == 0)
+            return rule;
     }
     Q_ASSERT_X(false, "SettingsCheck", key);
-    return keySpecs[0];
+    return keyRules[0];
 }
 
-double MaximumOf(const KeySpec& spec, const SettingsLimits& limits)
+double MaximumOf(const KeyRule& rule, const SettingsLimits& limits)
 {
-    switch (spec.bound) {
+    switch (rule.bound) {
     case Bound::FullScaleCurrent:
         return limits.FullScaleCurrentMax;
     case Bound::IdleCurrent:
@@ -112,7 +117,7 @@ double MaximumOf(const KeySpec& spec, const SettingsLimits& limits)
     case Bound::Fixed:
         break;
     }
-    return spec.maximum;
+    return rule.maximum;
 }
 
 QString Number(double value)
@@ -140,21 +145,21 @@ QString TextOf(const QVariant& value)
 }
 
 // Reads text as the key's type and checks it against the valid set.
-void Judge(const KeySpec& spec, const SettingsLimits& limits, const QString& text,
+void Judge(const KeyRule& rule, const SettingsLimits& limits, const QString& text,
            KeyReading& reading)
 {
     const QString trimmed = text.trimmed();
-    const double maximum = MaximumOf(spec, limits);
+    const double maximum = MaximumOf(rule, limits);
     bool ok = false;
-    switch (spec.kind) {
+    switch (rule.kind) {
     case Kind::Integer: {
         const qint64 number = trimmed.toLongLong(&ok, 10);
         if (!ok) {
             reading.verdict = Verdict::Unreadable;
             reading.problem = "is not a whole number";
-        } else if (!InRange(double(number), spec.minimum, maximum)) {
+        } else if (!InRange(double(number), rule.minimum, maximum)) {
             reading.verdict = Verdict::OutOfRange;
-            reading.problem = RangeText(spec.minimum, maximum);
+            reading.problem = RangeText(rule.minimum, maximum);
         } else {
             reading.verdict = Verdict::Valid;
             reading.value = qint32(number);
@@ -167,9 +172,9 @@ void Judge(const KeySpec& spec, const SettingsLimits& limits, const QString& tex
         if (!ok || !std::isfinite(number)) {
             reading.verdict = Verdict::Unreadable;
             reading.problem = "is not a number";
-        } else if (!InRange(number, spec.minimum, maximum)) {
+        } else if (!InRange(number, rule.minimum, maximum)) {
             reading.verdict = Verdict::OutOfRange;
-            reading.problem = RangeText(spec.minimum, maximum);
+            reading.problem = RangeText(rule.minimum, maximum);
         } else {
             reading.verdict = Verdict::Valid;
             reading.value = number;
@@ -198,9 +203,9 @@ void Judge(const KeySpec& spec, const SettingsLimits& limits, const QString& tex
         return;
     }
     case Kind::Text:
-        if (text.size() > int(spec.maximum)) {
+        if (text.size() > int(rule.maximum)) {
             reading.verdict = Verdict::OutOfRange;
-            reading.problem = "is longer than " + Number(spec.maximum) + " characters";
+            reading.problem = "is longer than " + Number(rule.maximum) + " characters";
         } else {
             reading.verdict = Verdict::Valid;
             reading.value = text;
@@ -224,17 +229,17 @@ void CheckInteger(QVector<SettingsProblem>& problems, const QString& key, qint64
 void CheckKey(QVector<SettingsProblem>& problems, const char* key, qint64 value,
               bool isList = false)
 {
-    const KeySpec& spec = SpecOf(key);
-    CheckInteger(problems, key, value, spec.minimum, spec.maximum, isList);
+    const KeyRule& rule = RuleOf(key);
+    CheckInteger(problems, key, value, rule.minimum, rule.maximum, isList);
 }
 
 void CheckCurrent(QVector<SettingsProblem>& problems, const char* key, double value,
                   const SettingsLimits& limits)
 {
-    const KeySpec& spec = SpecOf(key);
-    const double maximum = MaximumOf(spec, limits);
-    if (!std::isfinite(value) || !InRange(value, spec.minimum, maximum))
-        problems.append({key, Number(value), RangeText(spec.minimum, maximum)});
+    const KeyRule& rule = RuleOf(key);
+    const double maximum = MaximumOf(rule, limits);
+    if (!std::isfinite(value) || !InRange(value, rule.minimum, maximum))
+        problems.append({key, Number(value), RangeText(rule.minimum, maximum)});
 }
 } // namespace
 
@@ -269,16 +274,16 @@ FileReading ReadSettingsFile(const QString& fileName, const SettingsLimits& limi
         for (const QString& key : file.allKeys())
             values.insert(key, TextOf(file.value(key)));
     }
-    for (const KeySpec& spec : keySpecs) {
+    for (const KeyRule& rule : keyRules) {
         KeyReading reading;
-        reading.key = spec.key;
+        reading.key = rule.key;
         if (values.contains(reading.key)) {
             reading.text = values.take(reading.key);
-            Judge(spec, limits, reading.text, reading);
-        } else if (spec.fallback) {
+            Judge(rule, limits, reading.text, reading);
+        } else if (rule.fallback) {
             // A default outside the valid set ("not set", address 0) is no
             // value to load: the field keeps the one it has.
-            Judge(spec, limits, QString::fromLatin1(spec.fallback), reading);
+            Judge(rule, limits, QString::fromLatin1(rule.fallback), reading);
             reading.verdict =
                 reading.verdict == Verdict::Valid ? Verdict::Defaulted : Verdict::MissingKept;
             reading.problem.clear();

@@ -2,6 +2,7 @@
 // report and sends it. Bytes a command does not write keep what earlier
 // commands and earlier scrambling left; the module ignores them.
 
+#include "config/settingscheck.h"
 #include "device/bytepacking.h"
 #include "device/reportscrambler.h"
 #include "device/zorvekdrv.h"
@@ -150,6 +151,11 @@ void ZorvekDRV::CalcPWMSettings()
 
 void ZorvekDRV::WritePWM()
 {
+    const QVector<SettingsProblem> problems = SettingsCheck::CheckPWM(PWM);
+    if (!problems.isEmpty()) {
+        Log("PWM values not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
+        return;
+    }
     outputReport[OutputReport::commandCode] = Command::writePWM;
     PutLE32(outputReport, OutputReport::pwmPeriod, quint32(PWM.Period));
     outputReport[OutputReport::pwmAForward] = static_cast<unsigned char>(PWM.AForward);
@@ -161,6 +167,11 @@ void ZorvekDRV::WritePWM()
 
 void ZorvekDRV::WriteTrajectory()
 {
+    const QVector<SettingsProblem> problems = SettingsCheck::CheckTrajectory(Trajectory);
+    if (!problems.isEmpty()) {
+        Log("Trajectory not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
+        return;
+    }
     outputReport[OutputReport::commandCode] = Command::writeTrajectory;
     unsigned char modeFlags = 0;
     if (DriverSettings.BINxButtonsMode)

@@ -2,6 +2,7 @@
 // reports, the device-info reply and the name reply.
 
 #include "device/incomingreports.h"
+#include "config/settingscheck.h"
 #include "device/bytepacking.h"
 #include "device/zorvekdrv.h"
 
@@ -79,12 +80,20 @@ bool ZorvekDRV::ReceiveOneReport()
             type != ReplyType::pwmEcho && type != ReplyType::trajectoryEcho)
             Log("Device HID read OK (64 bytes).");
         switch (type) {
-        case ReplyType::registerImage:
+        case ReplyType::registerImage: {
             Buffer2DriverRegisters();
             Registers2DrvSettings();
+            // Taken before the window shows the values: a list shows a
+            // reserved code as not set, and reads it back as such.
+            const QVector<SettingsProblem> problems =
+                SettingsCheck::CheckDriverSettings(DriverSettings, settingsLimits);
             emit newDriverValuesAvailable();
             Log("Values read from driver.");
+            if (!problems.isEmpty())
+                Log("Values read from driver outside their valid set: " +
+                    SettingsCheck::ProblemsInOneLine(problems) + ".");
             break;
+        }
         case ReplyType::otherSettings:
             Buffer2OtherSettings();
             emit newDriverValuesAvailable();

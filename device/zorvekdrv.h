@@ -294,6 +294,7 @@ public:
     void SetDriverName(const QString& name);
     int SetStepFrequency(int frequency);
     void CalcPWMSettings();
+    // Both send nothing, with a log line, for a value outside its valid set.
     void WritePWM();
     void WriteTrajectory();
     void TestButtons();
@@ -308,7 +309,9 @@ public:
     void DrvSettings2Registers();
     void Registers2DrvSettings();
     void Registers2Buffer();
-    void WriteDriverValues();
+    // False when the record holds a value outside its valid set: nothing is
+    // sent and the log names the fields.
+    bool WriteDriverValues();
     QString DrvSettings2List();
     QString Registers2List();
     void List2DrvSettings(const QString& text);
