@@ -267,14 +267,23 @@ int CmdActions::WriteSettings()
 {
     if (int code = RefuseInBootloader("--settings"))
         return code;
-    zorvekDrv.LoadSettings(request.settingsFile);
+    if (!zorvekDrv.LoadSettings(request.settingsFile)) {
+        PrintError("cannot load " + request.settingsFile);
+        return ExitCode::badUsage;
+    }
     settingsLoaded = true;
     // The window holds the values in its boxes and derives the register
     // codes through its sliders; here the same rules run on the record.
     SetupRules::HoldAsShown(zorvekDrv.DriverSettings, SettingsLimits().FullScaleCurrentMax);
     SetupRules::DeriveCodes(zorvekDrv.DriverSettings);
     const QString name = zorvekDrv.DriverSettings.DriverName;
-    zorvekDrv.WriteDriverValues();
+    // The file passed its check, so the last check before sending refuses
+    // nothing here; should it, nothing further goes out.
+    if (!zorvekDrv.WriteDriverValues()) {
+        PrintError("the settings of " + request.settingsFile +
+                   " were not written: a value is outside its valid set");
+        return ExitCode::badUsage;
+    }
     zorvekDrv.SetDriverName(name);
     zorvekDrv.SaveDriverValues();
     if (session->Lost())
