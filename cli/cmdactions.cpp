@@ -89,35 +89,16 @@ int CmdActions::Run()
         return code;
     if (!request.getSettingsFile.isEmpty() && (code = Checked("--get-settings", GetSettings())))
         return code;
-    if (request.resetFaults) {
-        if ((code = RefuseInBootloader("--reset-faults")))
-            return code;
-        zorvekDrv.ResetFaults();
-        if ((code = Checked("--reset-faults", ExitCode::done)))
-            return code;
-    }
-    if (request.enable || request.sleep) {
-        const char* option = request.enable ? "--enable" : "--sleep";
-        if ((code = RefuseInBootloader(option)))
-            return code;
-        request.enable ? zorvekDrv.EnableDriver() : zorvekDrv.SleepDriver();
-        if ((code = Checked(option, ExitCode::done)))
-            return code;
-    }
-    if (request.stop) {
-        if ((code = RefuseInBootloader("--stop")))
-            return code;
-        zorvekDrv.StopTrajectory();
-        if ((code = Checked("--stop", ExitCode::done)))
-            return code;
-    }
-    if (request.home) {
-        if ((code = RefuseInBootloader("--home")))
-            return code;
-        zorvekDrv.SetHome();
-        if ((code = Checked("--home", ExitCode::done)))
-            return code;
-    }
+    if (request.resetFaults && (code = Send("--reset-faults", &ZorvekDRV::ResetFaults)))
+        return code;
+    if (request.enable && (code = Send("--enable", &ZorvekDRV::EnableDriver)))
+        return code;
+    if (request.sleep && (code = Send("--sleep", &ZorvekDRV::SleepDriver)))
+        return code;
+    if (request.stop && (code = Send("--stop", &ZorvekDRV::StopTrajectory)))
+        return code;
+    if (request.home && (code = Send("--home", &ZorvekDRV::SetHome)))
+        return code;
     if (request.speed && (code = Checked("--speed", Speed())))
         return code;
     if (request.position && (code = Checked("--position", Position())))
@@ -135,6 +116,14 @@ int CmdActions::Run()
         PrintLine("Module " + session->Serial() + " is restarting.");
     }
     return ExitCode::done;
+}
+
+int CmdActions::Send(const char* option, void (ZorvekDRV::*command)())
+{
+    if (int code = RefuseInBootloader(option))
+        return code;
+    (zorvekDrv.*command)();
+    return Checked(option, ExitCode::done);
 }
 
 int CmdActions::Checked(const char* option, int exitCode)

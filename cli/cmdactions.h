@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class ZorvekDRV;
+
 // Carries out one call's actions in their fixed order: first what needs no
 // module, then the firmware, settings writes, reads, faults, the driver,
 // motion, recording, the status, and the restart last of all. The first
@@ -30,6 +32,8 @@ private:
     int Pwm();
     int Record();
     int Status();
+    // One command of the catalogue that needs no more than sending.
+    int Send(const char* option, void (ZorvekDRV::*command)());
     // Runs one module action and turns a module lost on the way into its error.
     int Checked(const char* option, int exitCode);
     // Asks for the real-time stream once and waits for count reports.
