@@ -3,6 +3,7 @@
 // "TrajectorySettings". The register codes are not stored; the setup panel
 // derives them from the times and the predriver speed.
 
+#include "device/qtcompat.h"
 #include "device/zorvekdrv.h"
 
 #include <QSettings>
@@ -71,6 +72,7 @@ private:
 bool ZorvekDRV::SaveSettings(const QString& fileName)
 {
     QSettings file(fileName, QSettings::IniFormat);
+    QtCompat::UseUtf8(file);
     const DriverSettingsRecord& s = DriverSettings;
     file.setValue("DriverSettings/StepMode", s.StepMode);
     file.setValue("DriverSettings/FullScaleCurrent", s.FullScaleCurrent);
@@ -111,6 +113,7 @@ bool ZorvekDRV::SaveSettings(const QString& fileName)
 void ZorvekDRV::LoadSettings(const QString& fileName)
 {
     QSettings file(fileName, QSettings::IniFormat);
+    QtCompat::UseUtf8(file);
     const Reader read(file);
     DriverSettingsRecord& s = DriverSettings;
     s.StepMode = read.Integer("DriverSettings/StepMode", missingIndex);
