@@ -1,9 +1,11 @@
 #include "mainwindow.h"
+#include "qtcompatwidgets.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    QtCompat::SetHighDpiDefaults();
     QApplication application(argc, argv);
     int exitCode;
     {

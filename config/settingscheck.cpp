@@ -1,6 +1,7 @@
 #include "config/settingscheck.h"
 
 #include "config/setuprules.h"
+#include "device/qtcompat.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -270,7 +271,8 @@ FileReading ReadSettingsFile(const QString& fileName, const SettingsLimits& limi
     // A file that cannot be read gives nothing: every key is missing.
     QMap<QString, QString> values;
     if (result.readable) {
-        const QSettings file(fileName, QSettings::IniFormat);
+        QSettings file(fileName, QSettings::IniFormat);
+        QtCompat::UseUtf8(file);
         for (const QString& key : file.allKeys())
             values.insert(key, TextOf(file.value(key)));
     }

@@ -6,6 +6,7 @@
 // file for both the loader and the command line's check.
 
 #include "config/settingscheck.h"
+#include "device/qtcompat.h"
 #include "device/zorvekdrv.h"
 
 #include <QFileInfo>
@@ -78,6 +79,7 @@ private:
 bool ZorvekDRV::SaveSettings(const QString& fileName)
 {
     QSettings file(fileName, QSettings::IniFormat);
+    QtCompat::UseUtf8(file);
     const DriverSettingsRecord& s = DriverSettings;
     file.setValue("DriverSettings/StepMode", s.StepMode);
     file.setValue("DriverSettings/FullScaleCurrent", s.FullScaleCurrent);

@@ -139,7 +139,8 @@ void ZorvekDRV::CalcPWMSettings()
 {
     // The frequency controls keep F within 10..100000 Hz; outside the timer's
     // reach the period is held at one tick instead of dividing by zero.
-    const qint64 frequency = qBound<qint64>(1, PWM.Frequency, ModuleClock::pwmClockHz);
+    const qint64 frequency =
+        qBound(qint64(1), qint64(PWM.Frequency), qint64(ModuleClock::pwmClockHz));
     const qint32 period = qint32(ModuleClock::pwmClockHz / frequency);
     PWM.Period = period - 1;
     PWM.ActualFrequency = qint32(ModuleClock::pwmClockHz / period);

@@ -35,7 +35,7 @@ struct Slot
 
 struct Bus
 {
-    std::vector<Slot> slots;
+    std::vector<Slot> moduleSlots;
     std::vector<std::unique_ptr<hid_device_>> handles;
     std::unique_ptr<VirtualClock> clock = std::make_unique<SteadyVirtualClock>();
     bool manualClock = false;
@@ -61,7 +61,7 @@ void Fail(const char* text)
 
 Slot* SlotOf(const VirtualModule& module)
 {
-    for (Slot& slot : TheBus().slots)
+    for (Slot& slot : TheBus().moduleSlots)
         if (slot.module.get() == &module)
             return &slot;
     return nullptr;
@@ -71,7 +71,7 @@ Slot* SlotOf(const char* path)
 {
     if (!path)
         return nullptr;
-    for (Slot& slot : TheBus().slots)
+    for (Slot& slot : TheBus().moduleSlots)
         if (slot.path == path)
             return &slot;
     return nullptr;
@@ -120,7 +120,7 @@ void ProduceAll()
 {
     Bus& bus = TheBus();
     const std::int64_t now = bus.clock->NowUs();
-    for (Slot& slot : bus.slots) {
+    for (Slot& slot : bus.moduleSlots) {
         if (!slot.plugged && slot.returnUs && *slot.returnUs <= now) {
             slot.returnUs.reset();
             slot.plugged = true;
@@ -170,15 +170,15 @@ namespace VirtualBus {
 VirtualModule& Plug(const VirtualModule::Config& config)
 {
     Bus& bus = TheBus();
-    const int number = static_cast<int>(bus.slots.size());
+    const int number = static_cast<int>(bus.moduleSlots.size());
     VirtualModule::Config own = config;
     if (!own.serial)
         own.serial = SerialFor(number);
     Slot slot;
     slot.module = std::make_unique<VirtualModule>(std::move(own));
     slot.path = VirtualBus::pathPrefix + std::to_string(number);
-    bus.slots.push_back(std::move(slot));
-    return *bus.slots.back().module;
+    bus.moduleSlots.push_back(std::move(slot));
+    return *bus.moduleSlots.back().module;
 }
 
 void Unplug(VirtualModule& module)
@@ -211,7 +211,7 @@ bool IsPlugged(const VirtualModule& module)
 std::vector<VirtualModule*> Modules()
 {
     std::vector<VirtualModule*> modules;
-    for (const Slot& slot : TheBus().slots)
+    for (const Slot& slot : TheBus().moduleSlots)
         modules.push_back(slot.module.get());
     return modules;
 }
@@ -228,7 +228,7 @@ void Reset()
     KillHandles(nullptr);
     for (const auto& handle : bus.handles)
         handle->module = nullptr;
-    bus.slots.clear();
+    bus.moduleSlots.clear();
     bus.lastRead.reset();
     bus.hasError = false;
 }
@@ -368,7 +368,7 @@ struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short
     ProduceAll();
     hid_device_info* first = nullptr;
     hid_device_info** link = &first;
-    for (const Slot& slot : TheBus().slots) {
+    for (const Slot& slot : TheBus().moduleSlots) {
         const VirtualModule::Config& config = slot.module->Configuration();
         if (!slot.plugged || (vendor_id && vendor_id != config.vendorId) ||
             (product_id && product_id != config.productId))

@@ -3,12 +3,14 @@
 
 #include "benchwindow.h"
 #include "mainwindow.h"
+#include "qtcompatwidgets.h"
 #include "simstart.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    QtCompat::SetHighDpiDefaults();
     QApplication application(argc, argv);
     const SimStart::Options options = SimStart::FromEnvironment();
     VirtualModule& module = SimStart::PlugStartModule();

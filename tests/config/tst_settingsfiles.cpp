@@ -65,6 +65,103 @@ QMap<QString, QString> PlainIni(const QString& path)
     }
     return values;
 }
+
+// The same file as "group/key=value" lines, sorted by key.
+QStringList KeyLines(const QString& path)
+{
+    QStringList lines;
+    const QMap<QString, QString> values = PlainIni(path);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        lines.append(it.key() + "=" + it.value());
+    return lines;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The settings of the committed files in fixtures/, both written by the Qt 5
+// build: most fields away from their defaults, and a name with characters
+// outside ASCII and with INI's separators. qt5-escaped.zvs is the form the
+// Qt 5 build wrote before it read and wrote settings files as UTF-8 (the name
+// as \x escapes); qt5-utf8.zvs is the form both builds write now.
+struct FixtureSettings
+{
+    DriverSettingsRecord s;
+    TrajectoryData t;
+
+    FixtureSettings()
+    {
+        s.StepMode = 6;
+        s.FullScaleCurrent = 3.7;
+        s.IdleCurrent = 1.3;
+        s.TemperatureLimit = 66;
+        s.ReducedCurrent = 0.9;
+        s.PredriverSpeed = 3;
+        s.DecayMode = 2;
+        s.BlankingTime = 1.52;
+        s.AdaptiveBlanking = 1;
+        s.MixedDecayTime = 7.5;
+        s.FixedOffTime = 44.5;
+        s.DriverName = QString::fromUtf8("Förderband µ-Ω, left; rear");
+        s.PWMMode = false; // true asks the operator about the DC motor
+        s.I2CAddress = 0x5C;
+        s.ModbusConfig = 4;
+        s.BINxButtonsMode = true;
+        s.AutoRunMode = true;
+        t.MaxSpeed = 54321;
+        t.MaxAccel = 3500;
+        t.MaxDecel = 1800;
+        t.EnableEndSwitch = false;
+        t.NCTypeSwitch = true;
+        t.PosLimitLower = -2000;
+        t.PosLimitUpper = 88000;
+        t.SmallStep = 123;
+        t.LargeStep = 4567;
+        t.BIN1Steps = -4000;
+        t.BIN2Steps = 2500;
+        t.AutoRunInvertDirection = true;
+        t.RequestedSpeed = -2500;
+    }
+};
+
+// Every field a settings file carries, reals to the last bit.
+QStringList FileFields(const DriverSettingsRecord& s, const TrajectoryData& t)
+{
+    const auto real = [](double value) { return QString::number(value, 'g', 17); };
+    return {QString::number(s.StepMode),
+            real(s.FullScaleCurrent),
+            real(s.IdleCurrent),
+            QString::number(s.TemperatureLimit),
+            real(s.ReducedCurrent),
+            QString::number(s.PredriverSpeed),
+            QString::number(s.DecayMode),
+            real(s.BlankingTime),
+            QString::number(s.AdaptiveBlanking),
+            real(s.MixedDecayTime),
+            real(s.FixedOffTime),
+            s.DriverName,
+            QString::number(s.PWMMode),
+            QString::number(s.I2CAddress),
+            QString::number(s.ModbusConfig),
+            QString::number(s.BINxButtonsMode),
+            QString::number(s.AutoRunMode),
+            QString::number(t.MaxSpeed),
+            QString::number(t.MaxAccel),
+            QString::number(t.MaxDecel),
+            QString::number(t.EnableEndSwitch),
+            QString::number(t.NCTypeSwitch),
+            QString::number(t.PosLimitLower),
+            QString::number(t.PosLimitUpper),
+            QString::number(t.SmallStep),
+            QString::number(t.LargeStep),
+            QString::number(t.BIN1Steps),
+            QString::number(t.BIN2Steps),
+            QString::number(t.AutoRunInvertDirection),
+            QString::number(t.RequestedSpeed)};
+}
 } // namespace
 
 class SettingsFilesTest : public QObject
@@ -275,6 +372,42 @@ private slots:
         QCOMPARE(values.value("TrajectorySettings/MaxAccel"), QString("3500"));
         QVERIFY(values.contains("TrajectorySettings/RequestedSpeed"));
         QVERIFY(values.contains("TrajectorySettings/AutoRunInvertDirection"));
+    }
+
+    // Files move between the Qt 5 and the Qt 6 build: a file the Qt 5 build
+    // wrote loads the same record in either.
+    void qt5FileLoadsTheSameSettings_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("UTF-8") << "qt5-utf8.zvs";
+        QTest::newRow("name escaped") << "qt5-escaped.zvs";
+    }
+
+    void qt5FileLoadsTheSameSettings()
+    {
+        QFETCH(QString, fixture);
+        const QString source = QFINDTESTDATA("fixtures/" + fixture);
+        QVERIFY(!source.isEmpty());
+        QVERIFY(QFile::copy(source, PathOf(fixture)));
+        Load(fixture);
+        const FixtureSettings expected;
+        QCOMPARE(FileFields(zorvekDrv.DriverSettings, zorvekDrv.Trajectory),
+                 FileFields(expected.s, expected.t));
+        QCOMPARE(ui->leDriverName->text(), expected.s.DriverName);
+        QCOMPARE(ui->cbConfigurations->currentText(), fixture);
+    }
+
+    // ... and what either build writes is that file, byte for byte.
+    void writtenFileIsTheQt5File()
+    {
+        const FixtureSettings settings;
+        zorvekDrv.DriverSettings = settings.s;
+        zorvekDrv.Trajectory = settings.t;
+        QVERIFY(zorvekDrv.SaveSettings(PathOf("written.zvs")));
+        const QString fixture = QFINDTESTDATA("fixtures/qt5-utf8.zvs");
+        QVERIFY(!fixture.isEmpty());
+        QCOMPARE(KeyLines(PathOf("written.zvs")), KeyLines(fixture));
+        QCOMPARE(Bytes(PathOf("written.zvs")), Bytes(fixture));
     }
 
     void fileWithOnlyDriverSettingsGetsTrajectoryDefaults()
