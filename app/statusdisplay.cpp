@@ -7,6 +7,9 @@
 #include "appglobals.h"
 #include "boundedgraph.h"
 #include "chartclock.h"
+#include "chartexport.h"
+#include "chartrefresh.h"
+#include "elapsedtimeaxis.h"
 
 #include <QLCDNumber>
 #include <QLocale>
@@ -40,9 +43,6 @@ constexpr double currentTickStep = 1.0;
 constexpr int legendPointSize = 9;
 constexpr int legendBrushAlpha = 230;
 constexpr double msPerSecond = 1000.0;
-
-const char* const timeAxisLabel = "time / mm:ss";
-const char* const timeLabelFormat = "%m:%s"; // minutes and seconds of the elapsed time
 
 // Fault flag bits and the line each one puts in the fault pane, in pane order.
 struct FaultLine
@@ -84,20 +84,10 @@ QSharedPointer<QCPAxisTickerFixed> FixedTicker(double step)
     return ticker;
 }
 
-// Elapsed minutes and seconds. Keys are durations, not points in time, so no
-// local zone offset may enter (a date-time ticker shows 30:00 at key 0 in a
-// zone half an hour off a whole hour).
-QSharedPointer<QCPAxisTickerTime> ElapsedTimeTicker()
-{
-    QSharedPointer<QCPAxisTickerTime> ticker(new QCPAxisTickerTime);
-    ticker->setTimeFormat(timeLabelFormat);
-    return ticker;
-}
-
 // Interactions, tick-label locale and legend shared by both charts.
 void FinishChart(QCustomPlot* plot, const QFont& windowFont)
 {
-    plot->xAxis->setTicker(ElapsedTimeTicker());
+    UseElapsedTimeAxis(plot->xAxis);
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables);
     // Tick labels with a decimal point; no group separators in long values.
     QLocale locale(QLocale::English, QLocale::UnitedStates);
@@ -118,7 +108,7 @@ void SetInitialRanges(QCustomPlot* plot)
     plot->yAxis2->setRange(0, initialRightRange);
 }
 
-void ClearChart(QCustomPlot* plot, QElapsedTimer& clock)
+void ClearChart(QCustomPlot* plot, QElapsedTimer& clock, ChartRefresh* refresh)
 {
     RestartChartClock(clock);
     SetInitialRanges(plot);
@@ -127,6 +117,7 @@ void ClearChart(QCustomPlot* plot, QElapsedTimer& clock)
         plot->graph(i)->rescaleAxes(false);
     }
     plot->xAxis->setRange(0, clearedKeyRange);
+    refresh->Now();
 }
 
 // The text of a live value on a number display: one decimal, or none where
@@ -139,6 +130,23 @@ QString DisplayText(const QLCDNumber* lcd, double value)
     if (positions > lcd->digitCount())
         text = QString::asprintf("%0.0f", value);
     return text;
+}
+
+// Units of the exported data: the temperature chart's by graph, the
+// position chart's by value axis (the required graph moves between them).
+QString TemperatureUnit(const QCPGraph* graph)
+{
+    const QCustomPlot* plot = graph->parentPlot();
+    if (graph == plot->graph(currentGraph))
+        return "A";
+    if (graph == plot->graph(voltageGraph))
+        return "V";
+    return QString::fromUtf8("°C");
+}
+
+QString PositionUnit(const QCPGraph* graph)
+{
+    return graph->valueAxis() == graph->parentPlot()->yAxis2 ? "steps/s" : "steps";
 }
 
 double ChartSeconds(const QElapsedTimer& clock)
@@ -157,7 +165,6 @@ void MainWindow::InitCharts()
     AddGraph(temp, temp->yAxis2, temperatureChartLimits, "Current", &redPen);
     AddGraph(temp, temp->yAxis, temperatureChartLimits, "Voltage", &greenPen);
     temp->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
-    temp->xAxis->setLabel(timeAxisLabel);
     temp->yAxis->setLabel(QString::fromUtf8("temperature / °C, voltage / V"));
     temp->yAxis2->setLabel("motor current / A");
     temp->yAxis->setTicker(FixedTicker(temperatureTickStep));
@@ -165,6 +172,8 @@ void MainWindow::InitCharts()
     SetInitialRanges(temp);
     temp->yAxis2->setVisible(true);
     FinishChart(temp, font());
+    tempRefresh = new ChartRefresh(temp);
+    ChartExport::AddMenu(temp, logger, TemperatureUnit);
 
     ui->tabMainTab->setCurrentIndex(0);
     ui->tabDriverSetup->show();
@@ -175,12 +184,13 @@ void MainWindow::InitCharts()
     AddGraph(pos, pos->yAxis, positionChartLimits, "Actual position", &redPen);
     AddGraph(pos, pos->yAxis2, positionChartLimits, "Speed", &greenPen);
     pos->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
-    pos->xAxis->setLabel(timeAxisLabel);
     pos->yAxis->setLabel("Position / steps");
     pos->yAxis2->setLabel("Speed / steps/s");
     SetInitialRanges(pos);
     pos->yAxis2->setVisible(true);
     FinishChart(pos, font());
+    posRefresh = new ChartRefresh(pos);
+    ChartExport::AddMenu(pos, logger, PositionUnit);
 }
 
 void MainWindow::UpdateMainWindowDriverInfo()
@@ -271,8 +281,10 @@ void MainWindow::DisplayRTData()
         Bounded(temp, currentGraph)->AddPoint(ChartSeconds(rtChartClock), rt.MotorCurrent);
         Bounded(temp, voltageGraph)->AddPoint(ChartSeconds(rtChartClock), rt.FilteredVoltage);
         temp->graph(temperatureGraph)->rescaleAxes(true);
-        temp->replot(QCustomPlot::rpQueuedReplot);
+        tempRefresh->Request();
     }
+
+    RecordRTData();
 
     ui->sbCurPos->setValue(rt.CurrentPosition);
     ui->sbCurSpeed->setValue(rt.CurrentSpeed);
@@ -297,16 +309,16 @@ void MainWindow::DisplayRTData()
         Bounded(pos, speedGraph)->AddPoint(ChartSeconds(posChartClock), rt.CurrentSpeed);
         for (int i = 0; i < graphsPerChart; ++i)
             pos->graph(i)->rescaleAxes(true);
-        pos->replot(QCustomPlot::rpQueuedReplot);
+        posRefresh->Request();
     }
 }
 
 void MainWindow::on_btnClearTempLog_clicked()
 {
-    ClearChart(ui->TempPlot, rtChartClock);
+    ClearChart(ui->TempPlot, rtChartClock, tempRefresh);
 }
 
 void MainWindow::on_btnClearPosGraph_clicked()
 {
-    ClearChart(ui->PositionPlot, posChartClock);
+    ClearChart(ui->PositionPlot, posChartClock, posRefresh);
 }
