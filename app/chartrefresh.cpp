@@ -20,10 +20,21 @@ void ChartRefresh::Request()
     // Hidden: nothing to draw until the Show event.
     if (due.isActive() || !plot->isVisible())
         return;
-    const qint64 since = sinceRedraw.isValid() ? sinceRedraw.elapsed() : minIntervalMs;
+    const int interval = IntervalMs();
+    const qint64 since = sinceRedraw.isValid() ? sinceRedraw.elapsed() : interval;
     // A timer even when due at once: all points of one receive tick go
     // into the same picture.
-    due.start(int(qBound<qint64>(0, minIntervalMs - since, minIntervalMs)));
+    due.start(int(qBound<qint64>(0, interval - since, interval)));
+}
+
+int ChartRefresh::IntervalMs() const
+{
+    const QCPAxis* time = plot->xAxis;
+    const int pixels = time->axisRect()->width();
+    if (pixels <= 0)
+        return minIntervalMs;
+    const double msPerPixel = time->range().size() * 1000.0 / pixels;
+    return int(qBound(double(minIntervalMs), msPerPixel / 2, double(maxIntervalMs)));
 }
 
 void ChartRefresh::Now()
@@ -45,5 +56,8 @@ void ChartRefresh::Redraw()
     pending = false;
     due.stop();
     sinceRedraw.start();
-    plot->replot(QCustomPlot::rpRefreshHint);
+    // Queued refresh: the picture reaches the screen with the window's next
+    // paint, together with whatever else changed, instead of an immediate
+    // repaint of its own.
+    plot->replot(QCustomPlot::rpQueuedRefresh);
 }

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "appglobals.h"
+#include "framepacer.h"
 #include "logpane.h"
 #include "messageboxprompt.h"
 #include "weblinks.h"
@@ -64,6 +65,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ConnectToPWMValueChanged(true);
     ControlValues2PWMSettings();
     InitCharts();
+    new FramePacer(this);
 }
 
 // The device object outlives the window: detach it first, so that no tick

@@ -14,6 +14,8 @@
 #include <QLCDNumber>
 #include <QLocale>
 #include <QPen>
+#include <QPlainTextEdit>
+#include <QStringList>
 
 namespace {
 // Graphs of both charts, in the order they are added.
@@ -149,6 +151,26 @@ QString PositionUnit(const QCPGraph* graph)
     return graph->valueAxis() == graph->parentPlot()->yAxis2 ? "steps/s" : "steps";
 }
 
+// Reports come a hundred times a second and mostly repeat what is shown:
+// only a change is written, so an unchanged display is not repainted.
+void ShowOnDisplay(QLCDNumber* lcd, const QString& text)
+{
+    const char* const shownText = "shownText";
+    if (lcd->property(shownText).toString() == text)
+        return;
+    lcd->setProperty(shownText, text);
+    lcd->display(text);
+}
+
+void ShowLines(QPlainTextEdit* pane, const QStringList& lines)
+{
+    if (pane->toPlainText() == lines.join('\n'))
+        return;
+    pane->clear();
+    for (const QString& line : lines)
+        pane->appendPlainText(line);
+}
+
 double ChartSeconds(const QElapsedTimer& clock)
 {
     return ChartClockElapsedMs(clock) / msPerSecond;
@@ -226,8 +248,8 @@ void MainWindow::DisplayRTData()
 {
     const RTDataRecord& rt = zorvekDrv.RTData;
 
-    ui->lcdVoltage->display(DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
-    ui->lcdTemperature->display(DisplayText(ui->lcdTemperature, rt.FilteredTemperature));
+    ShowOnDisplay(ui->lcdVoltage, DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
+    ShowOnDisplay(ui->lcdTemperature, DisplayText(ui->lcdTemperature, rt.FilteredTemperature));
     ui->lblTrajCalcTickRate->setText(QString::asprintf("TCT rate: %d", rt.TickRate));
 
     ui->cbInpBootloaderOverride->setChecked(rt.InpBootloaderOverride);
@@ -241,24 +263,25 @@ void MainWindow::DisplayRTData()
 
     if (!rt.PowerOK) {
         ui->lblFaultsStatus->setText("No motor power available.");
-        ui->lblDriverStatus->clear();
+        ui->lblDriverStatus->setText(QString()); // unlike clear(), no repaint when already empty
     } else {
         // A code past the module's six is shown as unknown, never looked up.
         ui->lblDriverStatus->setText(DriverStatusText(rt.DriverStatus));
-        ui->pteFaults->clear();
+        QStringList faults;
         if (rt.FaultFlags == 0) {
             ui->lblFaultsStatus->setText("Driver OK");
-            ui->pteFaults->appendPlainText("No faults detected!");
+            faults << "No faults detected!";
             ui->frmStatus->hide();
         } else {
             ui->lblFaultsStatus->setText(
                 QString::asprintf("Fault no. 0x%0X detected", unsigned(rt.FaultFlags)));
             for (const FaultLine& line : faultLines) {
                 if (rt.FaultFlags & line.bit)
-                    ui->pteFaults->appendPlainText(line.text);
+                    faults << line.text;
             }
             ui->frmStatus->show();
         }
+        ShowLines(ui->pteFaults, faults);
     }
 
     const int mode = rt.DriverMode;

@@ -14,10 +14,13 @@
 // "Auto control" page (the position chart) shown. The figure printed is CPU
 // seconds per second of data, in percent of one core.
 //
-//   bench_livecpu [seconds]      measured seconds per case (default 20)
+//   bench_livecpu [seconds [hours]]   measured seconds per case (default 20);
+//                                     charts up to this many hours (default 24)
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise;
 // there a shown chart paints into its backing store like a visible one.
+// With ZORVEK88_BENCH_SCREENSHOTS=DIR set, the window is saved as a picture
+// at the end of each case (DIR/<charts>-<page>.png).
 
 #include "appglobals.h"
 #include "chartclock.h"
@@ -120,6 +123,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+    const double maxHours = argc > 2 ? std::atof(argv[2]) : 24.0;
 
     // The window writes log.txt into the working directory.
     QTemporaryDir workDir;
@@ -148,8 +152,7 @@ int main(int argc, char* argv[])
             qint64 ms;
         } lengths[] = {{"1 min", 60 * 1000}, {"1 h", 3600 * 1000}, {"24 h", 24 * 3600 * 1000}};
 
-        std::printf("window %dx%d, position chart %dx%d, %d s measured per case\n", window.width(),
-                    window.height(), ui->PositionPlot->width(), ui->PositionPlot->height(),
+        std::printf("window %dx%d, %d s measured per case\n", window.width(), window.height(),
                     seconds);
         std::printf("%-8s %-14s %12s %10s %14s %14s\n", "charts", "page", "CPU/s data", "reports/s",
                     "temp redraw/s", "pos redraw/s");
@@ -160,6 +163,8 @@ int main(int argc, char* argv[])
         const qint64 startMs = time.NowMs();
         std::vector<double> figures;
         for (const auto& length : lengths) {
+            if (length.ms > maxHours * 3600 * 1000)
+                break;
             ui->tabMainTab->setCurrentWidget(cases[0].tab);
             QElapsedTimer fill;
             fill.start();
@@ -174,10 +179,16 @@ int main(int argc, char* argv[])
                             f.posReplotsPerSecond);
                 std::fflush(stdout);
                 figures.push_back(f.cpuPercent);
+                const QString shots = qEnvironmentVariable("ZORVEK88_BENCH_SCREENSHOTS");
+                if (!shots.isEmpty())
+                    window.grab().save(QString("%1/%2-%3.png")
+                                           .arg(shots, QString(length.name).remove(' '),
+                                                QString(shown.page).remove(' ')));
             }
         }
-        std::printf("24 h / 1 min: start page %.2f, Auto control %.2f\n", figures[4] / figures[0],
-                    figures[5] / figures[1]);
+        if (figures.size() == 6)
+            std::printf("24 h / 1 min: start page %.2f, Auto control %.2f\n",
+                        figures[4] / figures[0], figures[5] / figures[1]);
         zorvekDrv.Shutdown();
     }
     SetChartTimeSource(nullptr);
