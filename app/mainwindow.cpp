@@ -72,6 +72,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
 // or signal reaches a window, logger or prompt that is gone.
 MainWindow::~MainWindow()
 {
+    // A recording in progress ends with its closing log line.
+    ui->btnRecord->setChecked(false);
     zorvekDrv.Shutdown();
     delete operatorPrompt;
     delete ui;

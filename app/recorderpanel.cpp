@@ -26,9 +26,11 @@ void MainWindow::on_btnRecord_toggled(bool checked)
         // button: by then nothing is recording.
         if (recorder && recorder->IsRecording()) {
             const qint64 rows = recorder->Stop();
-            logger->write(QString("Recording stopped: %1 reports written to %2")
-                              .arg(rows)
-                              .arg(recorder->FileName()));
+            // A last flush that failed has been logged as a write error.
+            if (recorder->ErrorString().isEmpty())
+                logger->write(QString("Recording stopped: %1 reports written to %2")
+                                  .arg(rows)
+                                  .arg(recorder->FileName()));
         }
         return;
     }
