@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "appglobals.h"
+#include "deferredpicture.h"
 #include "framepacer.h"
 #include "logpane.h"
 #include "messageboxprompt.h"
@@ -19,8 +20,12 @@ constexpr double workbenchCurrentMaximum = 15.0;
 // The start-up sequence; the numbered steps run in this order.
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
-    // 1. The form, the window icon and the by-name slot connections.
+    // 1. The form, the window icon and the by-name slot connections. The
+    // pictures of the "About" and "Connection diagrams" pages are decoded
+    // when those pages first show, not before the first frame.
     ui->setupUi(this);
+    ShowPictureWhenShown(ui->lblLogo, "release/ZorvekLogo.png");
+    ShowPictureWhenShown(ui->lblLogo_2, "release/Connection diagram.png");
     // 2.
     setWindowTitle(appTitle + " - No device connected");
     // 3. The displays come alive while a module is connected.
