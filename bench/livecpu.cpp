@@ -14,7 +14,7 @@
 // "Auto control" page (the position chart) shown. The figure printed is CPU
 // seconds per second of data, in percent of one core.
 //
-//   bench_livecpu [seconds [hours]]   measured seconds per case (default 20);
+//   bench_livecpu [seconds [hours]]   measured seconds per case (default 30);
 //                                     charts up to this many hours (default 24)
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise;
@@ -122,7 +122,7 @@ int main(int argc, char* argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+    const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
     const double maxHours = argc > 2 ? std::atof(argv[2]) : 24.0;
 
     // The window writes log.txt into the working directory.
