@@ -12,11 +12,6 @@
 #include <QKeyEvent>
 #include <QPixmap>
 
-namespace {
-constexpr double normalCurrentMaximum = 6.0;
-constexpr double workbenchCurrentMaximum = 15.0;
-} // namespace
-
 // The start-up sequence; the numbered steps run in this order.
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
@@ -36,8 +31,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->lblVisitUs->setTextFormat(Qt::RichText);
     // 5.
     SetVisitUsLink();
-    // 6. The first refresh takes the position controls into the block and
-    // makes the position fan-in.
+    // 6. The position fan-in, then the first refresh, which takes the
+    // position controls into the block.
+    ConnectPositionFanIn();
     zorvekDrv.Trajectory.TargetPosition = 0;
     TrajDataChanged();
     // 7.
@@ -61,12 +57,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     logger->write("Application started: " + appTitle);
     // 14. - 15.
     FillDriverSetupLists();
-    // 16. - 19. "Default configuration" is applied on the way.
+    // 16. - 19. "Default configuration" is applied on the way, with the
+    // value-change signals connected.
+    ConnectValueChangeFeeds();
     InitConfigurationList();
     // 20.
     ControlValues2DrvSettings();
     ListValues();
     ConnectToValueChanged(true);
+    ConnectPWMFanIn();
     ConnectToPWMValueChanged(true);
     ControlValues2PWMSettings();
     InitCharts();
@@ -126,9 +125,10 @@ void MainWindow::ShowHideAdvancedControls(bool SetVisible)
     ui->cbAutoResetFaultsOnEnableToggle->setVisible(SetVisible);
     ui->btnTestBIN1->setVisible(SetVisible);
     ui->btnTestBIN2->setVisible(SetVisible);
-    const double maximum = SetVisible ? workbenchCurrentMaximum : normalCurrentMaximum;
-    ui->dsbFSCurrent->setMaximum(maximum);
-    ui->dsbIdleCurrent->setMaximum(maximum);
+    // The boxes and the checks of files and of what is sent share the limits.
+    zorvekDrv.settingsLimits = SettingsLimits::ForWorkbench(SetVisible);
+    ui->dsbFSCurrent->setMaximum(zorvekDrv.settingsLimits.FullScaleCurrentMax);
+    ui->dsbIdleCurrent->setMaximum(zorvekDrv.settingsLimits.IdleCurrentMax);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

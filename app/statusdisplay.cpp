@@ -11,6 +11,8 @@
 #include "chartrefresh.h"
 #include "elapsedtimeaxis.h"
 
+#include "device/faulttexts.h"
+
 #include <QLCDNumber>
 #include <QLocale>
 #include <QPen>
@@ -45,23 +47,6 @@ constexpr double currentTickStep = 1.0;
 constexpr int legendPointSize = 9;
 constexpr int legendBrushAlpha = 230;
 constexpr double msPerSecond = 1000.0;
-
-// Fault flag bits and the line each one puts in the fault pane, in pane order.
-struct FaultLine
-{
-    quint8 bit;
-    const char* text;
-};
-const FaultLine faultLines[] = {
-    {InputReport::faultOvertemperature, "Device has entered overtemperature shutdown."},
-    {InputReport::faultOvercurrentA,
-     "Channel A overcurrent shutdown. Please check wireing or possible short circuit."},
-    {InputReport::faultOvercurrentB,
-     "Channel B overcurrent shutdown. Please check wireing or possible short circuit."},
-    {InputReport::faultPredriverA, "Channel A predriver fault. Please check driver settings."},
-    {InputReport::faultPredriverB, "Channel B predriver fault. Please check driver settings."},
-    {InputReport::faultUndervoltage, "Power supply voltage too low."},
-};
 
 BoundedGraph* Bounded(QCustomPlot* plot, int index)
 {
@@ -275,10 +260,7 @@ void MainWindow::DisplayRTData()
         } else {
             ui->lblFaultsStatus->setText(
                 QString::asprintf("Fault no. 0x%0X detected", unsigned(rt.FaultFlags)));
-            for (const FaultLine& line : faultLines) {
-                if (rt.FaultFlags & line.bit)
-                    faults << line.text;
-            }
+            faults << FaultTexts(rt.FaultFlags);
             ui->frmStatus->show();
         }
         ShowLines(ui->pteFaults, faults);

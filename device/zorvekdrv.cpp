@@ -40,11 +40,12 @@ ZorvekDRV::~ZorvekDRV()
         delete usbRxTimer;
 }
 
-void ZorvekDRV::InitTimers()
+void ZorvekDRV::InitTimers(bool watchBus)
 {
     connect(usbEnumTimer, &QTimer::timeout, this, &ZorvekDRV::USBEnumTimerHandler,
             Qt::UniqueConnection);
-    usbEnumTimer->start(enumPeriodMs);
+    if (watchBus)
+        usbEnumTimer->start(enumPeriodMs);
     connect(usbRxTimer, &QTimer::timeout, this, &ZorvekDRV::USBRXTimerHandler,
             Qt::UniqueConnection);
 }

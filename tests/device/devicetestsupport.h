@@ -24,7 +24,7 @@ public:
         QFile::remove(logFileName);
         logger = std::make_unique<Logger>(nullptr, logFileName);
         AttachLogger();
-        zorvekDrv.lockedPaths.clear();
+        zorvekDrv.passedOver.clear();
         zorvekDrv.DeviceInfo = DeviceInfoRecord();
         zorvekDrv.RTData = RTDataRecord();
         zorvekDrv.busy = 0;
