@@ -1,6 +1,7 @@
 #include "boundedgraph.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr int thinGroup = 4; // older points taken together; each group keeps two
@@ -54,6 +55,10 @@ BoundedGraph::BoundedGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, ChartLimits lim
 void BoundedGraph::AddPoint(double key, double value)
 {
     const bool spanValid = ValueSpanValid();
+    // A point before the last one is inserted, which moves the later
+    // points out of their blocks.
+    if (!mDataContainer->isEmpty() && key < (mDataContainer->constEnd() - 1)->key)
+        blockSpans.clear();
     mDataContainer->add(QCPGraphData(key, value));
     if (spanValid) {
         if (!std::isnan(value)) {
@@ -65,6 +70,7 @@ void BoundedGraph::AddPoint(double key, double value)
             }
         }
         spanSize = mDataContainer->size();
+        SpanNewBlocks();
     }
     ThinIfFull();
 }
@@ -76,6 +82,7 @@ void BoundedGraph::ClearPoints()
     valueSpan = QCPRange();
     spanData = mDataContainer.data();
     spanSize = 0;
+    blockSpans.clear();
 }
 
 void BoundedGraph::ThinIfFull()
@@ -89,8 +96,32 @@ void BoundedGraph::ThinIfFull()
         points.append(*it);
     ThinOlderPoints(points, limits);
     mDataContainer->set(points, true);
-    if (spanValid)
+    blockSpans.clear();
+    if (spanValid) {
         spanSize = mDataContainer->size();
+        SpanNewBlocks();
+    }
+}
+
+void BoundedGraph::SpanNewBlocks()
+{
+    const QCPGraphData* first = mDataContainer->constBegin();
+    const int complete = mDataContainer->size() / blockPoints;
+    while (blockSpans.size() < complete) {
+        const QCPGraphData* point = first + blockSpans.size() * blockPoints;
+        // Not-a-number values are passed over, as the line sampling does.
+        BlockSpan span{std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::quiet_NaN()};
+        for (int i = 0; i < blockPoints; ++i, ++point) {
+            if (std::isnan(point->value))
+                continue;
+            if (std::isnan(span.low) || point->value < span.low)
+                span.low = point->value;
+            if (std::isnan(span.high) || point->value > span.high)
+                span.high = point->value;
+        }
+        blockSpans.append(span);
+    }
 }
 
 bool BoundedGraph::ValueSpanValid() const
@@ -106,4 +137,96 @@ QCPRange BoundedGraph::getValueRange(bool& foundRange, QCP::SignDomain inSignDom
         return haveValues ? valueSpan : QCPRange();
     }
     return QCPGraph::getValueRange(foundRange, inSignDomain, inKeyRange);
+}
+
+// QCPGraph::getOptimizedLineData, step for step, with whole blocks inside one
+// pixel column taken at once: the same lines come out. Where the block spans
+// cannot be trusted (data changed past AddPoint, a logarithmic key axis,
+// sampling off), QCPGraph does the work.
+void BoundedGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
+                                        const QCPGraphDataContainer::const_iterator& begin,
+                                        const QCPGraphDataContainer::const_iterator& end) const
+{
+    QCPAxis* keyAxis = mKeyAxis.data();
+    const int dataCount = int(end - begin);
+    if (!lineData || !keyAxis || !mValueAxis || begin == end || !mAdaptiveSampling ||
+        keyAxis->scaleType() != QCPAxis::stLinear || !ValueSpanValid() ||
+        blockSpans.size() != mDataContainer->size() / blockPoints) {
+        QCPGraph::getOptimizedLineData(lineData, begin, end);
+        return;
+    }
+    const double keyPixelSpan =
+        qAbs(keyAxis->coordToPixel(begin->key) - keyAxis->coordToPixel((end - 1)->key));
+    if (2 * keyPixelSpan + 2 >= double(std::numeric_limits<int>::max()) ||
+        dataCount < 2 * keyPixelSpan + 2) {
+        QCPGraph::getOptimizedLineData(lineData, begin, end);
+        return;
+    }
+
+    const QCPGraphData* const first = mDataContainer->constBegin();
+    QCPGraphDataContainer::const_iterator it = begin;
+    double minValue = it->value;
+    double maxValue = it->value;
+    QCPGraphDataContainer::const_iterator intervalFirstPoint = it;
+    const int reversedFactor = keyAxis->pixelOrientation();
+    const int reversedRound = reversedFactor == -1 ? 1 : 0;
+    double intervalStartKey =
+        keyAxis->pixelToCoord(int(keyAxis->coordToPixel(begin->key) + reversedRound));
+    double lastIntervalEndKey = intervalStartKey;
+    const double keyEpsilon =
+        qAbs(intervalStartKey -
+             keyAxis->pixelToCoord(keyAxis->coordToPixel(intervalStartKey) + 1.0 * reversedFactor));
+    int intervalDataCount = 1;
+    ++it;
+    while (it != end) {
+        const int index = int(it - first);
+        if (index % blockPoints == 0 && end - it >= blockPoints &&
+            (it + (blockPoints - 1))->key < intervalStartKey + keyEpsilon) {
+            const BlockSpan& span = blockSpans.at(index / blockPoints);
+            if (span.low < minValue)
+                minValue = span.low;
+            if (span.high > maxValue)
+                maxValue = span.high;
+            intervalDataCount += blockPoints;
+            it += blockPoints;
+            continue;
+        }
+        if (it->key < intervalStartKey + keyEpsilon) {
+            if (it->value < minValue)
+                minValue = it->value;
+            else if (it->value > maxValue)
+                maxValue = it->value;
+            ++intervalDataCount;
+        } else {
+            if (intervalDataCount >= 2) {
+                if (lastIntervalEndKey < intervalStartKey - keyEpsilon)
+                    lineData->append(QCPGraphData(intervalStartKey + keyEpsilon * 0.2,
+                                                  intervalFirstPoint->value));
+                lineData->append(QCPGraphData(intervalStartKey + keyEpsilon * 0.25, minValue));
+                lineData->append(QCPGraphData(intervalStartKey + keyEpsilon * 0.75, maxValue));
+                if (it->key > intervalStartKey + keyEpsilon * 2)
+                    lineData->append(
+                        QCPGraphData(intervalStartKey + keyEpsilon * 0.8, (it - 1)->value));
+            } else {
+                lineData->append(QCPGraphData(intervalFirstPoint->key, intervalFirstPoint->value));
+            }
+            lastIntervalEndKey = (it - 1)->key;
+            minValue = it->value;
+            maxValue = it->value;
+            intervalFirstPoint = it;
+            intervalStartKey =
+                keyAxis->pixelToCoord(int(keyAxis->coordToPixel(it->key) + reversedRound));
+            intervalDataCount = 1;
+        }
+        ++it;
+    }
+    if (intervalDataCount >= 2) {
+        if (lastIntervalEndKey < intervalStartKey - keyEpsilon)
+            lineData->append(
+                QCPGraphData(intervalStartKey + keyEpsilon * 0.2, intervalFirstPoint->value));
+        lineData->append(QCPGraphData(intervalStartKey + keyEpsilon * 0.25, minValue));
+        lineData->append(QCPGraphData(intervalStartKey + keyEpsilon * 0.75, maxValue));
+    } else {
+        lineData->append(QCPGraphData(intervalFirstPoint->key, intervalFirstPoint->value));
+    }
 }

@@ -32,9 +32,19 @@ bool ThinOlderPoints(QVector<QCPGraphData>& data, const ChartLimits& limits);
 // and removed with ClearPoints. It also keeps the value range of its data up
 // to date while appending, so that rescaling the axes to the data costs the
 // same for any number of points (QCPGraph walks all of them).
+//
+// Drawing a long run, QCPGraph reduces the points to the lowest and highest
+// value of each pixel column, walking every point on every redraw. This
+// graph keeps the lowest and highest value of each block of blockPoints
+// points as they come, and passes over a whole block that lies within one
+// pixel column, so a redraw walks about as many steps as there are pixels:
+// the same lines as QCPGraph draws, at a cost that does not grow with the
+// length of the run.
 class BoundedGraph : public QCPGraph
 {
 public:
+    static constexpr int blockPoints = 16;
+
     BoundedGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, ChartLimits limits);
 
     void AddPoint(double key, double value);
@@ -44,9 +54,22 @@ public:
     QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                            const QCPRange& inKeyRange = QCPRange()) const override;
 
+protected:
+    void getOptimizedLineData(QVector<QCPGraphData>* lineData,
+                              const QCPGraphDataContainer::const_iterator& begin,
+                              const QCPGraphDataContainer::const_iterator& end) const override;
+
 private:
+    struct BlockSpan
+    {
+        double low;
+        double high;
+    };
+
     bool ValueSpanValid() const;
     void ThinIfFull();
+    // Adds the spans of blocks completed since the last call.
+    void SpanNewBlocks();
 
     ChartLimits limits;
     // Value range of every point added since the last clear; thinning keeps
@@ -57,4 +80,7 @@ private:
     // shows as another container or size, and the range is then computed.
     const QCPGraphDataContainer* spanData = nullptr;
     int spanSize = 0;
+    // Value span of each complete block of blockPoints points, counted from
+    // the first point; valid together with valueSpan.
+    QVector<BlockSpan> blockSpans;
 };

@@ -2,6 +2,8 @@
 #include "ui_mainwindow.h"
 
 #include "appglobals.h"
+#include "deferredpicture.h"
+#include "framepacer.h"
 #include "logpane.h"
 #include "messageboxprompt.h"
 #include "weblinks.h"
@@ -13,8 +15,12 @@
 // The start-up sequence; the numbered steps run in this order.
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
-    // 1. The form, the window icon and the by-name slot connections.
+    // 1. The form, the window icon and the by-name slot connections. The
+    // pictures of the "About" and "Connection diagrams" pages are decoded
+    // when those pages first show, not before the first frame.
     ui->setupUi(this);
+    ShowPictureWhenShown(ui->lblLogo, "release/ZorvekLogo.png");
+    ShowPictureWhenShown(ui->lblLogo_2, "release/Connection diagram.png");
     // 2.
     setWindowTitle(appTitle + " - No device connected");
     // 3. The displays come alive while a module is connected.
@@ -63,12 +69,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ConnectToPWMValueChanged(true);
     ControlValues2PWMSettings();
     InitCharts();
+    new FramePacer(this);
 }
 
 // The device object outlives the window: detach it first, so that no tick
 // or signal reaches a window, logger or prompt that is gone.
 MainWindow::~MainWindow()
 {
+    // A recording in progress ends with its closing log line.
+    ui->btnRecord->setChecked(false);
     zorvekDrv.Shutdown();
     delete operatorPrompt;
     delete ui;

@@ -10,9 +10,11 @@ class MainWindow;
 }
 QT_END_NAMESPACE
 
+class ChartRefresh;
 class Logger;
 class OperatorPrompt;
 class QKeyEvent;
+class RealTimeRecorder;
 
 // The one window. It owns the form and the log; the panel logic behind each
 // tab is defined in the folder of its subsystem (config/, motion/, app/)
@@ -40,6 +42,11 @@ public slots:
     void DisplayRTData();              // newRTDataAvailable
     void on_btnClearTempLog_clicked();
     void on_btnClearPosGraph_clicked();
+
+    // --- Real-time recorder (app/recorderpanel.cpp) ---
+    void on_btnRecord_toggled(bool checked);
+    // Writes the report just shown while recording; pauses while disconnected.
+    void RecordRTData();
 
     // --- Driver setup panel (config/driversetuppanel.cpp) ---
     void DisplayDrvValues(); // newDriverValuesAvailable
@@ -146,6 +153,14 @@ private:
 
     // Message boxes of the device object; lives as long as the window.
     OperatorPrompt* operatorPrompt = nullptr;
+    // Redraw pacing of the two charts (children of the charts).
+    ChartRefresh* tempRefresh = nullptr;
+    ChartRefresh* posRefresh = nullptr;
+
+    void RecordingFailed(const QString& message);
+    // Made when recording is first asked for.
+    RealTimeRecorder* recorder = nullptr;
+
     // What keeps the panels' own widget writes from echoing back as edits.
     PanelEchoGuards echo;
 };

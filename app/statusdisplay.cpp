@@ -7,12 +7,17 @@
 #include "appglobals.h"
 #include "boundedgraph.h"
 #include "chartclock.h"
+#include "chartexport.h"
+#include "chartrefresh.h"
+#include "elapsedtimeaxis.h"
 
 #include "device/faulttexts.h"
 
 #include <QLCDNumber>
 #include <QLocale>
 #include <QPen>
+#include <QPlainTextEdit>
+#include <QStringList>
 
 namespace {
 // Graphs of both charts, in the order they are added.
@@ -43,9 +48,6 @@ constexpr int legendPointSize = 9;
 constexpr int legendBrushAlpha = 230;
 constexpr double msPerSecond = 1000.0;
 
-const char* const timeAxisLabel = "time / mm:ss";
-const char* const timeLabelFormat = "%m:%s"; // minutes and seconds of the elapsed time
-
 BoundedGraph* Bounded(QCustomPlot* plot, int index)
 {
     return static_cast<BoundedGraph*>(plot->graph(index));
@@ -69,20 +71,10 @@ QSharedPointer<QCPAxisTickerFixed> FixedTicker(double step)
     return ticker;
 }
 
-// Elapsed minutes and seconds. Keys are durations, not points in time, so no
-// local zone offset may enter (a date-time ticker shows 30:00 at key 0 in a
-// zone half an hour off a whole hour).
-QSharedPointer<QCPAxisTickerTime> ElapsedTimeTicker()
-{
-    QSharedPointer<QCPAxisTickerTime> ticker(new QCPAxisTickerTime);
-    ticker->setTimeFormat(timeLabelFormat);
-    return ticker;
-}
-
 // Interactions, tick-label locale and legend shared by both charts.
 void FinishChart(QCustomPlot* plot, const QFont& windowFont)
 {
-    plot->xAxis->setTicker(ElapsedTimeTicker());
+    UseElapsedTimeAxis(plot->xAxis);
     plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables);
     // Tick labels with a decimal point; no group separators in long values.
     QLocale locale(QLocale::English, QLocale::UnitedStates);
@@ -103,7 +95,7 @@ void SetInitialRanges(QCustomPlot* plot)
     plot->yAxis2->setRange(0, initialRightRange);
 }
 
-void ClearChart(QCustomPlot* plot, QElapsedTimer& clock)
+void ClearChart(QCustomPlot* plot, QElapsedTimer& clock, ChartRefresh* refresh)
 {
     RestartChartClock(clock);
     SetInitialRanges(plot);
@@ -112,6 +104,7 @@ void ClearChart(QCustomPlot* plot, QElapsedTimer& clock)
         plot->graph(i)->rescaleAxes(false);
     }
     plot->xAxis->setRange(0, clearedKeyRange);
+    refresh->Now();
 }
 
 // The text of a live value on a number display: one decimal, or none where
@@ -124,6 +117,43 @@ QString DisplayText(const QLCDNumber* lcd, double value)
     if (positions > lcd->digitCount())
         text = QString::asprintf("%0.0f", value);
     return text;
+}
+
+// Units of the exported data: the temperature chart's by graph, the
+// position chart's by value axis (the required graph moves between them).
+QString TemperatureUnit(const QCPGraph* graph)
+{
+    const QCustomPlot* plot = graph->parentPlot();
+    if (graph == plot->graph(currentGraph))
+        return "A";
+    if (graph == plot->graph(voltageGraph))
+        return "V";
+    return QString::fromUtf8("°C");
+}
+
+QString PositionUnit(const QCPGraph* graph)
+{
+    return graph->valueAxis() == graph->parentPlot()->yAxis2 ? "steps/s" : "steps";
+}
+
+// Reports come a hundred times a second and mostly repeat what is shown:
+// only a change is written, so an unchanged display is not repainted.
+void ShowOnDisplay(QLCDNumber* lcd, const QString& text)
+{
+    const char* const shownText = "shownText";
+    if (lcd->property(shownText).toString() == text)
+        return;
+    lcd->setProperty(shownText, text);
+    lcd->display(text);
+}
+
+void ShowLines(QPlainTextEdit* pane, const QStringList& lines)
+{
+    if (pane->toPlainText() == lines.join('\n'))
+        return;
+    pane->clear();
+    for (const QString& line : lines)
+        pane->appendPlainText(line);
 }
 
 double ChartSeconds(const QElapsedTimer& clock)
@@ -142,7 +172,6 @@ void MainWindow::InitCharts()
     AddGraph(temp, temp->yAxis2, temperatureChartLimits, "Current", &redPen);
     AddGraph(temp, temp->yAxis, temperatureChartLimits, "Voltage", &greenPen);
     temp->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
-    temp->xAxis->setLabel(timeAxisLabel);
     temp->yAxis->setLabel(QString::fromUtf8("temperature / °C, voltage / V"));
     temp->yAxis2->setLabel("motor current / A");
     temp->yAxis->setTicker(FixedTicker(temperatureTickStep));
@@ -150,6 +179,8 @@ void MainWindow::InitCharts()
     SetInitialRanges(temp);
     temp->yAxis2->setVisible(true);
     FinishChart(temp, font());
+    tempRefresh = new ChartRefresh(temp);
+    ChartExport::AddMenu(temp, logger, TemperatureUnit);
 
     ui->tabMainTab->setCurrentIndex(0);
     ui->tabDriverSetup->show();
@@ -160,12 +191,13 @@ void MainWindow::InitCharts()
     AddGraph(pos, pos->yAxis, positionChartLimits, "Actual position", &redPen);
     AddGraph(pos, pos->yAxis2, positionChartLimits, "Speed", &greenPen);
     pos->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
-    pos->xAxis->setLabel(timeAxisLabel);
     pos->yAxis->setLabel("Position / steps");
     pos->yAxis2->setLabel("Speed / steps/s");
     SetInitialRanges(pos);
     pos->yAxis2->setVisible(true);
     FinishChart(pos, font());
+    posRefresh = new ChartRefresh(pos);
+    ChartExport::AddMenu(pos, logger, PositionUnit);
 }
 
 void MainWindow::UpdateMainWindowDriverInfo()
@@ -201,8 +233,8 @@ void MainWindow::DisplayRTData()
 {
     const RTDataRecord& rt = zorvekDrv.RTData;
 
-    ui->lcdVoltage->display(DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
-    ui->lcdTemperature->display(DisplayText(ui->lcdTemperature, rt.FilteredTemperature));
+    ShowOnDisplay(ui->lcdVoltage, DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
+    ShowOnDisplay(ui->lcdTemperature, DisplayText(ui->lcdTemperature, rt.FilteredTemperature));
     ui->lblTrajCalcTickRate->setText(QString::asprintf("TCT rate: %d", rt.TickRate));
 
     ui->cbInpBootloaderOverride->setChecked(rt.InpBootloaderOverride);
@@ -216,22 +248,22 @@ void MainWindow::DisplayRTData()
 
     if (!rt.PowerOK) {
         ui->lblFaultsStatus->setText("No motor power available.");
-        ui->lblDriverStatus->clear();
+        ui->lblDriverStatus->setText(QString()); // unlike clear(), no repaint when already empty
     } else {
         // A code past the module's six is shown as unknown, never looked up.
         ui->lblDriverStatus->setText(DriverStatusText(rt.DriverStatus));
-        ui->pteFaults->clear();
+        QStringList faults;
         if (rt.FaultFlags == 0) {
             ui->lblFaultsStatus->setText("Driver OK");
-            ui->pteFaults->appendPlainText("No faults detected!");
+            faults << "No faults detected!";
             ui->frmStatus->hide();
         } else {
             ui->lblFaultsStatus->setText(
                 QString::asprintf("Fault no. 0x%0X detected", unsigned(rt.FaultFlags)));
-            for (const QString& line : FaultTexts(rt.FaultFlags))
-                ui->pteFaults->appendPlainText(line);
+            faults << FaultTexts(rt.FaultFlags);
             ui->frmStatus->show();
         }
+        ShowLines(ui->pteFaults, faults);
     }
 
     const int mode = rt.DriverMode;
@@ -254,8 +286,10 @@ void MainWindow::DisplayRTData()
         Bounded(temp, currentGraph)->AddPoint(ChartSeconds(rtChartClock), rt.MotorCurrent);
         Bounded(temp, voltageGraph)->AddPoint(ChartSeconds(rtChartClock), rt.FilteredVoltage);
         temp->graph(temperatureGraph)->rescaleAxes(true);
-        temp->replot(QCustomPlot::rpQueuedReplot);
+        tempRefresh->Request();
     }
+
+    RecordRTData();
 
     ui->sbCurPos->setValue(rt.CurrentPosition);
     ui->sbCurSpeed->setValue(rt.CurrentSpeed);
@@ -280,16 +314,16 @@ void MainWindow::DisplayRTData()
         Bounded(pos, speedGraph)->AddPoint(ChartSeconds(posChartClock), rt.CurrentSpeed);
         for (int i = 0; i < graphsPerChart; ++i)
             pos->graph(i)->rescaleAxes(true);
-        pos->replot(QCustomPlot::rpQueuedReplot);
+        posRefresh->Request();
     }
 }
 
 void MainWindow::on_btnClearTempLog_clicked()
 {
-    ClearChart(ui->TempPlot, rtChartClock);
+    ClearChart(ui->TempPlot, rtChartClock, tempRefresh);
 }
 
 void MainWindow::on_btnClearPosGraph_clicked()
 {
-    ClearChart(ui->PositionPlot, posChartClock);
+    ClearChart(ui->PositionPlot, posChartClock, posRefresh);
 }

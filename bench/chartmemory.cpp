@@ -18,6 +18,7 @@
 #include "appglobals.h"
 #include "chartclock.h"
 #include "mainwindow.h"
+#include "simulatedreports.h"
 #include "ui_mainwindow.h"
 
 #include <qcustomplot.h>
@@ -40,44 +41,6 @@ constexpr qint64 reportPeriodMs = 10; // the module streams every 10 ms
 constexpr qint64 replotEveryMs = 10 * 1000;
 constexpr qint64 sampledTailMs = 10 * 60 * 1000;
 constexpr qint64 msPerHour = 3600 * 1000;
-
-// The simulated module: a motor that moves back and forth between two
-// targets, a slowly drifting temperature and a little supply ripple.
-struct SimulatedModule
-{
-    qint64 reports = 0;
-
-    void FillReport(unsigned char* report, qint64 nowMs)
-    {
-        using namespace InputReport;
-        const double t = nowMs / 1000.0;
-        const double phase = std::fmod(t, 40.0) / 40.0;
-        const qint32 position = qint32(50000.0 * std::sin(2 * M_PI * phase));
-        const qint32 speed = qint32(7854.0 * std::cos(2 * M_PI * phase));
-        const int voltageCode = 167 + int(reports % 3);
-        const int temperatureCode = int(280 + 40 * std::sin(t / 600.0));
-
-        std::fill(report, report + size, 0);
-        report[replyType] = ReplyType::rtData;
-        report[rtInputPins] = pinEnable | pinStep;
-        report[rtSupplyVoltage] = quint8(voltageCode >> 8);
-        report[rtSupplyVoltage + 1] = quint8(voltageCode);
-        for (int i = 0; i < 4; ++i) {
-            report[rtCurrentPosition + i] = quint8(quint32(position) >> (24 - 8 * i));
-            report[rtCurrentSpeed + i] = quint8(quint32(speed) >> (24 - 8 * i));
-        }
-        report[rtTemperature] = quint8(temperatureCode >> 8);
-        report[rtTemperature + 1] = quint8(temperatureCode);
-        report[rtDriverStatus] = 2; // active
-        report[rtDriverMode] = DriverMode::trajectory;
-        report[rtGainCode] = 1;
-        report[rtCurrentCode] = 100;
-        report[rtTickRateLE] = 0xC4; // 2500 * 20 ticks per second
-        report[rtTickRateLE + 1] = 0x09;
-        zorvekDrv.Trajectory.TargetPosition = phase < 0.5 ? 50000 : -50000;
-        ++reports;
-    }
-};
 
 // One field of /proc/self/status, in kB.
 long StatusKb(const char* field)

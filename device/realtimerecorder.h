@@ -56,6 +56,7 @@ public:
     bool IsPaused() const { return paused; }
     qint64 RowCount() const { return rows; }
     QString FileName() const { return file.fileName(); }
+    // Why the last Start or write failed; empty when none has since Start.
     QString ErrorString() const { return errorText; }
 
 signals:

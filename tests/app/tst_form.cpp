@@ -193,7 +193,7 @@ private slots:
         row("dialStepSpeed", dial);
         // Auto control
         row("frame_9", frame);
-        row("PositionPlot", "QCustomPlot");
+        row("PositionPlot", "LiveChart"); // a QCustomPlot that paints opaque
         row("frame_12", frame);
         row("lblAiTq_14", label, "Upper limit");
         row("sbPosLimitUpper", spin);
@@ -267,7 +267,7 @@ private slots:
         row("btnStopPWM", button, "Stop");
         row("ptePWMValues", pane);
         // Log charts, log, about, connection diagrams
-        row("TempPlot", "QCustomPlot");
+        row("TempPlot", "LiveChart");
         row("btnClearTempLog", button, "Clear Temperature Log Data");
         row("pteLog", pane);
         row("frame_8", frame);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
@@ -125,6 +126,41 @@ private slots:
         QVERIFY(window->ui->lblLogo_2->pixmap(Qt::ReturnByValue).isNull());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void picturesOfHiddenPagesLoadWhenShown_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("logo") << "lblLogo"
+                              << "release/ZorvekLogo.png"
+                              << "tab";
+        QTest::newRow("connection diagram") << "lblLogo_2"
+                                            << "release/Connection diagram.png"
+                                            << "tabConnectionDiagrams";
+    }
+
+    // Pictures of pages that are not on screen at start-up are read when
+    // their page first shows.
+    void picturesOfHiddenPagesLoadWhenShown()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, file);
+        QFETCH(QString, page);
+        QDir().mkpath("release");
+        QImage picture(321, 123, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(file));
+        window = std::make_unique<MainWindow>(nullptr);
+        auto* shown = window->findChild<QLabel*>(label);
+        QVERIFY(shown);
+        window->show();
+        QVERIFY(shown->pixmap(Qt::ReturnByValue).isNull());
+
+        window->ui->tabMainTab->setCurrentWidget(window->findChild<QWidget*>(page));
+        QCOMPARE(shown->pixmap(Qt::ReturnByValue).size(), picture.size());
+        QDir("release").removeRecursively();
     }
 
     void logoWidthChoosesTheWebLink_data()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+// The widget of both charts: a QCustomPlot whose picture is opaque.
+// QCustomPlot draws into a transparent buffer; on every paint the parents'
+// background is painted under it, the chart's own background is filled over
+// that, and the buffer is blended on top: three passes over each pixel. Here
+// the buffer is cleared to the chart's background instead, so a paint is a
+// single copy of the same picture. (A background pixmap is not drawn; these
+// charts have none.)
+class LiveChart : public QCustomPlot
+{
+    Q_OBJECT
+public:
+    explicit LiveChart(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

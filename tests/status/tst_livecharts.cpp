@@ -1,0 +1,342 @@
+#include "boundedgraph.h"
+#include "chartrefresh.h"
+#include "exportanswer.h"
+#include "statustestsupport.h"
+#include "testregistry.h"
+
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+QStringList FileLines(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+} // namespace
+
+// Redraw pacing, clearing, export and the time axis of the two charts in
+// a shown window.
+class LiveChartsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<StatusFixture> fixture;
+    std::unique_ptr<ExportAnswer> answer;
+
+    Ui::MainWindow* Ui() const { return fixture->Ui(); }
+    QStringList Log() const { return TestLog::WithoutTimestamps(Ui()->pteLog->toPlainText()); }
+
+    // Reports of a module in trajectory mode, 10 ms apart.
+    void Feed(int reports)
+    {
+        zorvekDrv.RTData.DriverMode = DriverMode::trajectory;
+        for (int i = 0; i < reports; ++i) {
+            fixture->time.AdvanceMs(10);
+            zorvekDrv.RTData.CurrentPosition += 7;
+            zorvekDrv.RTData.CurrentSpeed = 700 + i;
+            zorvekDrv.RTData.FilteredTemperature = 30.0 + i * 0.25;
+            StatusFixture::EmitRTData();
+        }
+    }
+
+    QCustomPlot* Chart(const QString& name) const
+    {
+        return fixture->window->findChild<QCustomPlot*>(name);
+    }
+
+    void ShowPageOf(const QString& chart)
+    {
+        Ui()->tabMainTab->setCurrentWidget(chart == "TempPlot" ? Ui()->tabTempLog
+                                                               : Ui()->tabPositionControl);
+        QCoreApplication::processEvents();
+    }
+
+    void TriggerMenuEntry(QCustomPlot* chart, const QString& text)
+    {
+        emit chart->customContextMenuRequested(QPoint(10, 10));
+        auto* menu = chart->findChild<QMenu*>();
+        QVERIFY(menu);
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text)
+                entry = action;
+        }
+        QVERIFY2(entry, qPrintable(text));
+        entry->trigger();
+        menu->close();
+    }
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<StatusFixture>();
+        answer = std::make_unique<ExportAnswer>();
+        fixture->window->show();
+    }
+
+    void cleanup()
+    {
+        answer.reset();
+        fixture.reset();
+    }
+
+    // Points go into a chart whose page is not shown, but it is not redrawn
+    // until the page shows, and then once.
+    void hiddenChartWaitsUntilShown()
+    {
+        QCustomPlot* pos = Ui()->PositionPlot;
+        ShowPageOf("PositionPlot"); // laid out once
+        Ui()->tabMainTab->setCurrentWidget(Ui()->tabDriverSetup);
+        QSignalSpy redraws(pos, &QCustomPlot::afterReplot);
+
+        Feed(50);
+        // Long past the time a redraw would be due on screen.
+        QTest::qWait(3 * ChartRefresh::minIntervalMs);
+        QCOMPARE(redraws.count(), 0);
+        QCOMPARE(pos->graph(1)->dataCount(), 50);
+        QCOMPARE((pos->graph(1)->data()->constEnd() - 1)->key, 0.5);
+
+        Ui()->tabMainTab->setCurrentWidget(Ui()->tabPositionControl);
+        QCOMPARE(redraws.count(), 1);
+        Ui()->tabMainTab->setCurrentWidget(Ui()->tabDriverSetup);
+        Ui()->tabMainTab->setCurrentWidget(Ui()->tabPositionControl);
+        QCOMPARE(redraws.count(), 1); // nothing new to show
+    }
+
+    void clearRedrawsAtOnce_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("temperature") << "TempPlot"
+                                     << "btnClearTempLog";
+        QTest::newRow("position") << "PositionPlot"
+                                  << "btnClearPosGraph";
+    }
+
+    void clearRedrawsAtOnce()
+    {
+        QFETCH(QString, chart);
+        QFETCH(QString, button);
+        QCustomPlot* plot = Chart(chart);
+        ShowPageOf(chart);
+        Feed(40);
+        QSignalSpy redraws(plot, &QCustomPlot::afterReplot);
+        fixture->window->findChild<QPushButton*>(button)->click();
+        QCOMPARE(redraws.count(), 1);
+        QCOMPARE(plot->graph(0)->dataCount(), 0);
+    }
+
+    void exportData_data()
+    {
+        QTest::addColumn<QString>("chart");
+        QTest::addColumn<int>("reports");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("lastRow");
+        QTest::newRow("position") << "PositionPlot" << 30
+                                  << "time / s,Required position / steps,"
+                                     "Actual position / steps,Speed / steps/s"
+                                  << 30 << "0.300,4800,210,729";
+        QTest::newRow("temperature")
+            << "TempPlot" << 60
+            << QString::fromUtf8("time / s,Temperature / °C,Current / A,Voltage / V") << 3
+            << "0.600,44.75,0,0";
+    }
+
+    // "Export data...": a header naming each graph and its unit, then a row
+    // per time with every point the chart holds.
+    void exportData()
+    {
+        QFETCH(QString, chart);
+        QFETCH(int, reports);
+        QFETCH(QString, header);
+        QFETCH(int, rows);
+        QFETCH(QString, lastRow);
+        QFile::remove("data.csv");
+        zorvekDrv.Trajectory.TargetPosition = 4800;
+        ShowPageOf(chart);
+        Feed(reports);
+
+        answer->fileName = "data.csv";
+        TriggerMenuEntry(Chart(chart), "Export data...");
+        QCOMPARE(answer->askedFilter, QString("CSV files (*.csv)"));
+        const QStringList lines = FileLines("data.csv");
+        QCOMPARE(lines.value(0), header);
+        QCOMPARE(lines.size(), 1 + rows);
+        QCOMPARE(lines.last(), lastRow);
+        QCOMPARE(Log().last(), QString("Chart data exported to data.csv: %1 rows").arg(rows));
+    }
+
+    void exportImage_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("PNG") << "chart.png" << QByteArray("\x89PNG");
+        QTest::newRow("PDF") << "chart.pdf" << QByteArray("%PDF");
+        QTest::newRow("other suffix") << "chart.jpg" << QByteArray();
+    }
+
+    // "Save image...": the chart's picture at its size, as PNG or PDF.
+    void exportImage()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, start);
+        QFile::remove(fileName);
+        QCustomPlot* pos = Ui()->PositionPlot;
+        ShowPageOf("PositionPlot");
+        Feed(20);
+
+        answer->fileName = fileName;
+        TriggerMenuEntry(pos, "Save image...");
+        QFile file(fileName);
+        if (start.isEmpty()) {
+            QVERIFY(!file.exists());
+            QCOMPARE(Log().last(), "Chart image not saved to " + fileName +
+                                       ": the name must end in .png or .pdf");
+            return;
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(start.size()), start);
+        QCOMPARE(Log().last(), "Chart image saved to " + fileName);
+        if (fileName.endsWith(".png")) {
+            const QImage picture(fileName);
+            QCOMPARE(picture.size(), pos->size());
+            // Not a blank picture: the red and green graph lines are in it.
+            bool red = false;
+            bool green = false;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    red = red || c == QColor(Qt::red);
+                    green = green || c == QColor(Qt::green);
+                }
+            }
+            QVERIFY(red && green);
+        }
+    }
+
+    void timeAxis_data()
+    {
+        QTest::addColumn<double>("lower");
+        QTest::addColumn<double>("upper");
+        QTest::addColumn<double>("tick");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("axisLabel");
+        QTest::newRow("minutes") << 60.0 << 90.0 << 75.0 << "01:15"
+                                 << "time / mm:ss";
+        QTest::newRow("across the hour") << 3590.0 << 3700.0 << 3600.0 << "1:00:00"
+                                         << "time / h:mm:ss";
+        QTest::newRow("past a day") << 90000.0 << 90120.0 << 90060.0 << "25:01:00"
+                                    << "time / h:mm:ss";
+    }
+
+    // Past an hour the time axis reads h:mm:ss, not "61:15".
+    void timeAxis()
+    {
+        QFETCH(double, lower);
+        QFETCH(double, upper);
+        QFETCH(double, tick);
+        QFETCH(QString, label);
+        QFETCH(QString, axisLabel);
+        for (QCustomPlot* plot : {Ui()->TempPlot, Ui()->PositionPlot}) {
+            plot->xAxis->setRange(lower, upper);
+            plot->replot();
+            const int at = plot->xAxis->tickVector().indexOf(tick);
+            QVERIFY2(at >= 0, "no tick there");
+            QCOMPARE(plot->xAxis->tickVectorLabels().at(at), label);
+            QCOMPARE(plot->xAxis->label(), axisLabel);
+        }
+    }
+};
+
+// The graph's block sampling against QCPGraph's own: the same line points.
+class BlockSamplingTest : public QObject
+{
+    Q_OBJECT
+
+    class Probe : public BoundedGraph
+    {
+    public:
+        using BoundedGraph::BoundedGraph;
+
+        QVector<QCPGraphData> Lines(bool blocks) const
+        {
+            QCPGraphDataContainer::const_iterator begin;
+            QCPGraphDataContainer::const_iterator end;
+            getVisibleDataBounds(begin, end, QCPDataRange(0, dataCount()));
+            QVector<QCPGraphData> lines;
+            if (blocks)
+                getOptimizedLineData(&lines, begin, end);
+            else
+                QCPGraph::getOptimizedLineData(&lines, begin, end);
+            return lines;
+        }
+    };
+
+    static bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+private slots:
+    void sameLines_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("nanEvery");
+        QTest::addColumn<bool>("latePoint");
+        QTest::addColumn<double>("zoom"); // share of the keys in view, centred
+        QTest::newRow("long run, thinned") << 50000 << 640 << 0 << false << 1.0;
+        QTest::newRow("few points a pixel") << 2000 << 900 << 0 << false << 1.0;
+        QTest::newRow("fewer points than pixels") << 300 << 900 << 0 << false << 1.0;
+        QTest::newRow("gaps") << 20000 << 500 << 37 << false << 1.0;
+        QTest::newRow("a point out of order") << 20000 << 500 << 0 << true << 1.0;
+        QTest::newRow("zoomed in") << 40000 << 700 << 0 << false << 0.3;
+        QTest::newRow("narrow") << 40000 << 120 << 0 << false << 1.0;
+    }
+
+    void sameLines()
+    {
+        QFETCH(int, points);
+        QFETCH(int, width);
+        QFETCH(int, nanEvery);
+        QFETCH(bool, latePoint);
+        QFETCH(double, zoom);
+        QCustomPlot plot;
+        plot.resize(width, 300);
+        auto* graph = new Probe(plot.xAxis, plot.yAxis, ChartLimits{15000, 15000});
+        for (int i = 0; i < points; ++i) {
+            double value = std::sin(i * 0.013) * 1000.0 + (i * 7919 % 101);
+            if (nanEvery && i % nanEvery == 0)
+                value = std::nan("");
+            graph->AddPoint(i * 0.01, value);
+            if (latePoint && i == points / 2)
+                graph->AddPoint(i * 0.005, -5000.0);
+        }
+        const double first = graph->data()->constBegin()->key;
+        const double last = (graph->data()->constEnd() - 1)->key;
+        const double margin = (last - first) * (1.0 - zoom) / 2;
+        plot.xAxis->setRange(first + margin, last - margin);
+        plot.yAxis->rescale();
+        plot.replot();
+
+        const QVector<QCPGraphData> blocks = graph->Lines(true);
+        const QVector<QCPGraphData> plain = graph->Lines(false);
+        QVERIFY(!plain.isEmpty());
+        QCOMPARE(blocks.size(), plain.size());
+        for (int i = 0; i < plain.size(); ++i) {
+            QVERIFY2(Same(blocks[i].key, plain[i].key) && Same(blocks[i].value, plain[i].value),
+                     qPrintable(QString("line point %1").arg(i)));
+        }
+    }
+};
+
+ZORVEK_REGISTER_TEST(LiveChartsTest)
+ZORVEK_REGISTER_TEST(BlockSamplingTest)
+#include "tst_livecharts.moc"
