@@ -1,31 +1,5 @@
 #include "appglobals.h"
 
-// The device object comes first: it is built before, and destroyed after,
-// everything below.
-ZorvekDRV zorvekDrv;
-
-QStringList configurationTexts;
-
-const QString driverStatusTexts[driverStatusTextCount] = {
-    QStringLiteral("No motor power available"),
-    QStringLiteral("Driver Disabled (Sleep)"),
-    QStringLiteral("Driver Active"),
-    QStringLiteral("Driver IDLE"),
-    QStringLiteral("Driver Overheated"),
-    QStringLiteral("Driver in PWM mode"),
-};
-
-QString DriverStatusText(int code)
-{
-    if (code >= 0 && code < driverStatusTextCount)
-        return driverStatusTexts[code];
-    return QStringLiteral("Unknown driver status (%1)").arg(code);
-}
-
-const QString appTitle = QStringLiteral("Zorvek88 1.22");
-
-TrajectoryData trajectoryBlocks[configurationCapacity];
-
 bool workbenchMode = false;
 
 QElapsedTimer rtChartClock;

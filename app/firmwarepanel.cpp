@@ -5,8 +5,6 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include <QTimer>
-
 void MainWindow::on_btnGetDeviceInfo_clicked()
 {
     zorvekDrv.GetDeviceInfo();
@@ -17,16 +15,11 @@ void MainWindow::on_btnRestart_clicked()
     zorvekDrv.RestartDevice();
 }
 
-// Straight to the update, without a version check or a question. The
-// update leaves the receive timer stopped; started from here nothing else
-// would start it again, so the link would never notice the module
-// restarting, and while it holds the dead handle the enumeration passes the
-// returning module over. The receive tick puts that right.
+// Straight to the update, without a version check or a question; the
+// receive tick resumes after it, so that the link notices the restart.
 void MainWindow::on_btnFullUpdate_clicked()
 {
-    zorvekDrv.FullUpdate();
-    if (zorvekDrv.connected)
-        zorvekDrv.usbRxTimer->start(ZorvekDRV::rxPeriodMs);
+    zorvekDrv.FullUpdateAndResume();
 }
 
 // Runs inside the update, which keeps the event loop blocked: the bar

@@ -2,18 +2,13 @@
 #include "ui_mainwindow.h"
 
 #include "appglobals.h"
-#include "logger.h"
+#include "logpane.h"
 #include "messageboxprompt.h"
 #include "weblinks.h"
 
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
-
-namespace {
-constexpr double normalCurrentMaximum = 6.0;
-constexpr double workbenchCurrentMaximum = 15.0;
-} // namespace
 
 // The start-up sequence; the numbered steps run in this order.
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
@@ -30,8 +25,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->lblVisitUs->setTextFormat(Qt::RichText);
     // 5.
     SetVisitUsLink();
-    // 6. The first refresh takes the position controls into the block and
-    // makes the position fan-in.
+    // 6. The position fan-in, then the first refresh, which takes the
+    // position controls into the block.
+    ConnectPositionFanIn();
     zorvekDrv.Trajectory.TargetPosition = 0;
     TrajDataChanged();
     // 7.
@@ -48,18 +44,22 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     rtChartClock.start();
     posChartClock.start();
     // 12.
-    logger = new Logger(this, "log.txt", ui->pteLog);
+    logger = new Logger(this, "log.txt");
+    ShowLogIn(logger, ui->pteLog);
     zorvekDrv.logger = logger;
     // 13.
     logger->write("Application started: " + appTitle);
     // 14. - 15.
     FillDriverSetupLists();
-    // 16. - 19. "Default configuration" is applied on the way.
+    // 16. - 19. "Default configuration" is applied on the way, with the
+    // value-change signals connected.
+    ConnectValueChangeFeeds();
     InitConfigurationList();
     // 20.
     ControlValues2DrvSettings();
     ListValues();
     ConnectToValueChanged(true);
+    ConnectPWMFanIn();
     ConnectToPWMValueChanged(true);
     ControlValues2PWMSettings();
     InitCharts();
@@ -116,9 +116,10 @@ void MainWindow::ShowHideAdvancedControls(bool SetVisible)
     ui->cbAutoResetFaultsOnEnableToggle->setVisible(SetVisible);
     ui->btnTestBIN1->setVisible(SetVisible);
     ui->btnTestBIN2->setVisible(SetVisible);
-    const double maximum = SetVisible ? workbenchCurrentMaximum : normalCurrentMaximum;
-    ui->dsbFSCurrent->setMaximum(maximum);
-    ui->dsbIdleCurrent->setMaximum(maximum);
+    // The boxes and the checks of files and of what is sent share the limits.
+    zorvekDrv.settingsLimits = SettingsLimits::ForWorkbench(SetVisible);
+    ui->dsbFSCurrent->setMaximum(zorvekDrv.settingsLimits.FullScaleCurrentMax);
+    ui->dsbIdleCurrent->setMaximum(zorvekDrv.settingsLimits.IdleCurrentMax);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

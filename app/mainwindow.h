@@ -1,5 +1,7 @@
 #pragma once
 
+#include "echoguard.h"
+
 #include <QMainWindow>
 
 QT_BEGIN_NAMESPACE
@@ -41,8 +43,11 @@ public slots:
 
     // --- Driver setup panel (config/driversetuppanel.cpp) ---
     void DisplayDrvValues(); // newDriverValuesAvailable
-    // Connects (true) or disconnects (false) the panel's sixteen value-change
-    // signals to ControlValueChanged; each is connected at most once.
+    // Start-up step 18: the panel's sixteen value-change signals to
+    // ControlValueChanged, each connected once and never disconnected.
+    void ConnectValueChangeFeeds();
+    // Lets ControlValueChanged run (true) or keeps it quiet (false) while
+    // code writes into the panel's widgets.
     void ConnectToValueChanged(bool state);
     void ControlValueChanged();
     void CheckEnableConstraints();
@@ -88,10 +93,11 @@ public slots:
     // The refresh without its send: reads the controls into the trajectory
     // block, applies the limits and the speed page ranges.
     void RefreshTrajectoryControls();
-    // Detaches (false) or reattaches (true) the by-name refreshes of the
-    // limit and requested-speed controls.
-    void ConnectToPositionByNameHandlers(bool state);
+    // Start-up step 6: the fan-in, connected once and never disconnected.
+    void ConnectPositionFanIn();
+    // Resumes (true) or suspends (false) the fan-in.
     void ConnectToPositionValueChanged(bool state);
+    void PositionValueChanged(); // the fan-in's way into TrajDataChanged
     void on_vsFinPos_valueChanged();
     void on_sbFinPos_valueChanged(int);
     void on_sbPosLimitUpper_valueChanged(int);
@@ -112,6 +118,9 @@ public slots:
     void on_sbVmax_valueChanged(int);
 
     // --- DC-motor PWM control (motion/pwmpanel.cpp) ---
+    // Start-up step 20: the fan-in, connected once and never disconnected.
+    void ConnectPWMFanIn();
+    // Resumes (true) or suspends (false) the fan-in.
     void ConnectToPWMValueChanged(bool state);
     void PWMValueChanged();
     void ControlValues2PWMSettings();
@@ -137,4 +146,6 @@ private:
 
     // Message boxes of the device object; lives as long as the window.
     OperatorPrompt* operatorPrompt = nullptr;
+    // What keeps the panels' own widget writes from echoing back as edits.
+    PanelEchoGuards echo;
 };

@@ -8,6 +8,8 @@
 #include "boundedgraph.h"
 #include "chartclock.h"
 
+#include "device/faulttexts.h"
+
 #include <QLCDNumber>
 #include <QLocale>
 #include <QPen>
@@ -43,23 +45,6 @@ constexpr double msPerSecond = 1000.0;
 
 const char* const timeAxisLabel = "time / mm:ss";
 const char* const timeLabelFormat = "%m:%s"; // minutes and seconds of the elapsed time
-
-// Fault flag bits and the line each one puts in the fault pane, in pane order.
-struct FaultLine
-{
-    quint8 bit;
-    const char* text;
-};
-const FaultLine faultLines[] = {
-    {InputReport::faultOvertemperature, "Device has entered overtemperature shutdown."},
-    {InputReport::faultOvercurrentA,
-     "Channel A overcurrent shutdown. Please check wireing or possible short circuit."},
-    {InputReport::faultOvercurrentB,
-     "Channel B overcurrent shutdown. Please check wireing or possible short circuit."},
-    {InputReport::faultPredriverA, "Channel A predriver fault. Please check driver settings."},
-    {InputReport::faultPredriverB, "Channel B predriver fault. Please check driver settings."},
-    {InputReport::faultUndervoltage, "Power supply voltage too low."},
-};
 
 BoundedGraph* Bounded(QCustomPlot* plot, int index)
 {
@@ -243,10 +228,8 @@ void MainWindow::DisplayRTData()
         } else {
             ui->lblFaultsStatus->setText(
                 QString::asprintf("Fault no. 0x%0X detected", unsigned(rt.FaultFlags)));
-            for (const FaultLine& line : faultLines) {
-                if (rt.FaultFlags & line.bit)
-                    ui->pteFaults->appendPlainText(line.text);
-            }
+            for (const QString& line : FaultTexts(rt.FaultFlags))
+                ui->pteFaults->appendPlainText(line);
             ui->frmStatus->show();
         }
     }

@@ -3,6 +3,7 @@
 // two replies that carry the settings back (0x81, 0x87).
 
 #include "config/drivercodec.h"
+#include "config/settingscheck.h"
 #include "device/zorvekdrv.h"
 
 #include <QTimer>
@@ -23,15 +24,24 @@ void ZorvekDRV::Registers2Buffer()
 }
 
 // No reply is awaited: the module's values come back only when asked for
-// (GetDriverValues).
-void ZorvekDRV::WriteDriverValues()
+// (GetDriverValues). A record holding a value the predriver leaves undefined
+// (a list not set, a reserved code from a reply, a current above the limit)
+// is not sent at all: masking it into its field would send some other value
+// than the one shown.
+bool ZorvekDRV::WriteDriverValues()
 {
     if (busy > 0)
-        return;
+        return true;
+    const QVector<SettingsProblem> problems =
+        SettingsCheck::CheckDriverSettings(DriverSettings, settingsLimits);
+    if (!problems.isEmpty()) {
+        Log("Driver values not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
+        return false;
+    }
     busy = busyMarker;
     Log("Writing Zorvek driver values...");
     if (!connected)
-        return;
+        return true;
     DrvSettings2Registers();
     Registers2Buffer();
     usbRxTimer->stop();
@@ -42,6 +52,7 @@ void ZorvekDRV::WriteDriverValues()
     if (connected)
         usbRxTimer->start(rxPeriodMs);
     busy = 0;
+    return true;
 }
 
 void ZorvekDRV::Buffer2DriverRegisters()

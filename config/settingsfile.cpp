@@ -1,70 +1,77 @@
 // Settings files (.zvs): the driver settings record and the trajectory
 // settings as an INI file with the groups "DriverSettings" and
 // "TrajectorySettings". The register codes are not stored; the setup panel
-// derives them from the times and the predriver speed.
+// derives them from the times and the predriver speed. Each key's type,
+// valid set and default live in config/settingscheck.cpp, which reads the
+// file for both the loader and the command line's check.
 
+#include "config/settingscheck.h"
 #include "device/zorvekdrv.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
-#include <cmath>
-
 namespace {
-// Defaults of the keys a file may lack.
-constexpr int missingIndex = -1; // StepMode, PredriverSpeed, DecayMode: no list entry
-constexpr int defaultMaxSpeed = 10000;
-constexpr int defaultMaxAccel = 2000;
-constexpr int defaultMaxDecel = 2000;
-constexpr int defaultPosLimitLower = 0;
-constexpr int defaultPosLimitUpper = 100000;
-constexpr int defaultSmallStep = 1000;
-constexpr int defaultLargeStep = 5000;
-constexpr int defaultBIN1Steps = -1000;
-constexpr int defaultBIN2Steps = 1000;
-constexpr int defaultRequestedSpeed = 10000;
+using SettingsCheck::KeyReading;
+using SettingsCheck::Verdict;
 
-// Reading one key: its default when it is missing, 0 (false) when its
-// value does not parse.
-class Reader
+QString KeptText(qint32 value)
+{
+    return QString::number(value);
+}
+
+QString KeptText(double value)
+{
+    return QString::number(value);
+}
+
+QString KeptText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+QString KeptText(const QString& value)
+{
+    return value.isEmpty() ? "\"\"" : value;
+}
+
+// Stores each key the file reading allows into its field: a valid value or
+// the default of a missing key. A value outside the key's valid set, or one
+// that does not read, leaves the field as it was and is logged; a missing
+// key without a usable default leaves it silently.
+class Loader
 {
 public:
-    explicit Reader(QSettings& settings) : settings(settings) {}
-
-    qint32 Integer(const QString& key, qint32 fallback) const
+    Loader(ZorvekDRV& drv, const SettingsCheck::FileReading& reading, const QString& fileName)
+        : drv(drv), reading(reading), fileName(fileName)
     {
-        if (!settings.contains(key))
-            return fallback;
-        bool ok = false;
-        const qint32 value = settings.value(key).toInt(&ok);
-        return ok ? value : 0;
     }
 
-    double Real(const QString& key, double fallback) const
+    template <typename T> void Take(const char* key, T& field)
     {
-        if (!settings.contains(key))
-            return fallback;
-        bool ok = false;
-        const double value = settings.value(key).toDouble(&ok);
-        // "nan" and "inf" read as numbers but are none.
-        return ok && std::isfinite(value) ? value : 0.0;
+        const KeyReading& r = reading.Key(key);
+        switch (r.verdict) {
+        case Verdict::Valid:
+        case Verdict::Defaulted:
+            field = r.value.value<T>();
+            return;
+        case Verdict::MissingKept:
+            return;
+        case Verdict::OutOfRange:
+        case Verdict::Unreadable:
+            break;
+        }
+        const QString what = r.verdict == Verdict::OutOfRange ? "is out of range" : r.problem;
+        drv.Log(Prefix() + r.key.section('/', -1) + "=" + r.text + " " + what + "; " +
+                KeptText(field) + " kept.");
     }
 
-    bool Boolean(const QString& key, bool fallback) const
-    {
-        if (!settings.contains(key))
-            return fallback;
-        const QString text = settings.value(key).toString().trimmed();
-        if (text.compare("true", Qt::CaseInsensitive) == 0)
-            return true;
-        bool ok = false;
-        const qint64 number = text.toLongLong(&ok);
-        return ok && number != 0;
-    }
-
-    QString Text(const QString& key) const { return settings.value(key, QString()).toString(); }
+    QString Prefix() const { return "Settings file " + fileName + ": "; }
 
 private:
-    QSettings& settings;
+    ZorvekDRV& drv;
+    const SettingsCheck::FileReading& reading;
+    const QString fileName;
 };
 } // namespace
 
@@ -108,42 +115,65 @@ bool ZorvekDRV::SaveSettings(const QString& fileName)
     return file.status() == QSettings::NoError;
 }
 
-void ZorvekDRV::LoadSettings(const QString& fileName)
+bool ZorvekDRV::LoadSettings(const QString& fileName)
 {
-    QSettings file(fileName, QSettings::IniFormat);
-    const Reader read(file);
+    const QString name = QFileInfo(fileName).fileName();
+    const SettingsCheck::FileReading reading =
+        SettingsCheck::ReadSettingsFile(fileName, settingsLimits);
+    if (reading.tooLarge) {
+        Log("Settings file " + name + " is larger than 1 MiB; nothing loaded.");
+        return false;
+    }
+    Loader take(*this, reading, name);
     DriverSettingsRecord& s = DriverSettings;
-    s.StepMode = read.Integer("DriverSettings/StepMode", missingIndex);
-    s.FullScaleCurrent = read.Real("DriverSettings/FullScaleCurrent", 0.0);
-    s.IdleCurrent = read.Real("DriverSettings/IdleCurrent", 0.0);
-    s.TemperatureLimit = read.Integer("DriverSettings/TemperatureLimit", 0);
-    s.ReducedCurrent = read.Real("DriverSettings/ReducedCurrent", 0.0);
-    s.PredriverSpeed = read.Integer("DriverSettings/PredriverSpeed", missingIndex);
-    s.DecayMode = read.Integer("DriverSettings/DecayMode", missingIndex);
-    s.BlankingTime = read.Real("DriverSettings/BlankingTime", 0.0);
-    s.AdaptiveBlanking = read.Integer("DriverSettings/AdaptiveBlanking", 0);
-    s.MixedDecayTime = read.Real("DriverSettings/MixedDecayTime", 0.0);
-    s.FixedOffTime = read.Real("DriverSettings/FixedOffTime", 0.0);
-    s.DriverName = read.Text("DriverSettings/DriverName");
-    s.PWMMode = read.Boolean("DriverSettings/PWMMode", false);
-    s.I2CAddress = read.Integer("DriverSettings/I2CAddress", 0);
+    take.Take("DriverSettings/StepMode", s.StepMode);
+    take.Take("DriverSettings/FullScaleCurrent", s.FullScaleCurrent);
+    take.Take("DriverSettings/IdleCurrent", s.IdleCurrent);
+    take.Take("DriverSettings/TemperatureLimit", s.TemperatureLimit);
+    take.Take("DriverSettings/ReducedCurrent", s.ReducedCurrent);
+    take.Take("DriverSettings/PredriverSpeed", s.PredriverSpeed);
+    take.Take("DriverSettings/DecayMode", s.DecayMode);
+    take.Take("DriverSettings/BlankingTime", s.BlankingTime);
+    take.Take("DriverSettings/AdaptiveBlanking", s.AdaptiveBlanking);
+    take.Take("DriverSettings/MixedDecayTime", s.MixedDecayTime);
+    take.Take("DriverSettings/FixedOffTime", s.FixedOffTime);
+    take.Take("DriverSettings/DriverName", s.DriverName);
+    take.Take("DriverSettings/PWMMode", s.PWMMode);
+    take.Take("DriverSettings/I2CAddress", s.I2CAddress);
     // The file carries the Modbus setting too; one without it keeps ours.
-    s.ModbusConfig = read.Integer("DriverSettings/ModbusConfig", s.ModbusConfig);
-    s.BINxButtonsMode = read.Boolean("DriverSettings/BINxButtonsMode", false);
-    s.AutoRunMode = read.Boolean("DriverSettings/AutoRunMode", false);
+    take.Take("DriverSettings/ModbusConfig", s.ModbusConfig);
+    take.Take("DriverSettings/BINxButtonsMode", s.BINxButtonsMode);
+    take.Take("DriverSettings/AutoRunMode", s.AutoRunMode);
 
     TrajectoryData& t = Trajectory;
-    t.MaxSpeed = read.Integer("TrajectorySettings/MaxSpeed", defaultMaxSpeed);
-    t.MaxAccel = read.Integer("TrajectorySettings/MaxAccel", defaultMaxAccel);
-    t.MaxDecel = read.Integer("TrajectorySettings/MaxDecel", defaultMaxDecel);
-    t.EnableEndSwitch = read.Boolean("TrajectorySettings/EnableEndSwitch", true);
-    t.NCTypeSwitch = read.Boolean("TrajectorySettings/NCTypeSwitch", true);
-    t.PosLimitLower = read.Integer("TrajectorySettings/PosLimitLower", defaultPosLimitLower);
-    t.PosLimitUpper = read.Integer("TrajectorySettings/PosLimitUpper", defaultPosLimitUpper);
-    t.SmallStep = read.Integer("TrajectorySettings/SmallStep", defaultSmallStep);
-    t.LargeStep = read.Integer("TrajectorySettings/LargeStep", defaultLargeStep);
-    t.BIN1Steps = read.Integer("TrajectorySettings/BIN1Steps", defaultBIN1Steps);
-    t.BIN2Steps = read.Integer("TrajectorySettings/BIN2Steps", defaultBIN2Steps);
-    t.AutoRunInvertDirection = read.Boolean("TrajectorySettings/AutoRunInvertDirection", false);
-    t.RequestedSpeed = read.Integer("TrajectorySettings/RequestedSpeed", defaultRequestedSpeed);
+    const qint32 lowerBefore = t.PosLimitLower;
+    const qint32 upperBefore = t.PosLimitUpper;
+    take.Take("TrajectorySettings/MaxSpeed", t.MaxSpeed);
+    take.Take("TrajectorySettings/MaxAccel", t.MaxAccel);
+    take.Take("TrajectorySettings/MaxDecel", t.MaxDecel);
+    take.Take("TrajectorySettings/EnableEndSwitch", t.EnableEndSwitch);
+    take.Take("TrajectorySettings/NCTypeSwitch", t.NCTypeSwitch);
+    take.Take("TrajectorySettings/PosLimitLower", t.PosLimitLower);
+    take.Take("TrajectorySettings/PosLimitUpper", t.PosLimitUpper);
+    take.Take("TrajectorySettings/SmallStep", t.SmallStep);
+    take.Take("TrajectorySettings/LargeStep", t.LargeStep);
+    take.Take("TrajectorySettings/BIN1Steps", t.BIN1Steps);
+    take.Take("TrajectorySettings/BIN2Steps", t.BIN2Steps);
+    take.Take("TrajectorySettings/AutoRunInvertDirection", t.AutoRunInvertDirection);
+    take.Take("TrajectorySettings/RequestedSpeed", t.RequestedSpeed);
+
+    // Limits the wrong way round would leave no room for the target: the
+    // pair is taken together or not at all.
+    if (t.PosLimitLower > t.PosLimitUpper) {
+        Log(take.Prefix() + "PosLimitLower=" + QString::number(t.PosLimitLower) +
+            " is above PosLimitUpper=" + QString::number(t.PosLimitUpper) + "; " +
+            QString::number(lowerBefore) + " and " + QString::number(upperBefore) + " kept.");
+        t.PosLimitLower = lowerBefore;
+        t.PosLimitUpper = upperBefore;
+    }
+
+    for (const KeyReading& unknown : reading.unknown)
+        Log(take.Prefix() + unknown.key + "=" + unknown.text + " " + unknown.problem +
+            "; ignored.");
+    return true;
 }

@@ -2,6 +2,8 @@
 // report and sends it. Bytes a command does not write keep what earlier
 // commands and earlier scrambling left; the module ignores them.
 
+#include "config/settingscheck.h"
+#include "device/bytepacking.h"
 #include "device/reportscrambler.h"
 #include "device/zorvekdrv.h"
 
@@ -10,15 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace BytePacking;
+
 namespace {
 constexpr int valuesRequestGapMs = 50;
 constexpr int nameRequestGapMs = 20;
-
-void PutLE32(unsigned char* report, int position, quint32 value)
-{
-    for (int i = 0; i < 4; ++i)
-        report[position + i] = static_cast<unsigned char>(value >> (8 * i));
-}
 } // namespace
 
 void ZorvekDRV::EncodeData(unsigned char data[], quint32 nKey)
@@ -153,6 +151,11 @@ void ZorvekDRV::CalcPWMSettings()
 
 void ZorvekDRV::WritePWM()
 {
+    const QVector<SettingsProblem> problems = SettingsCheck::CheckPWM(PWM);
+    if (!problems.isEmpty()) {
+        Log("PWM values not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
+        return;
+    }
     outputReport[OutputReport::commandCode] = Command::writePWM;
     PutLE32(outputReport, OutputReport::pwmPeriod, quint32(PWM.Period));
     outputReport[OutputReport::pwmAForward] = static_cast<unsigned char>(PWM.AForward);
@@ -164,6 +167,11 @@ void ZorvekDRV::WritePWM()
 
 void ZorvekDRV::WriteTrajectory()
 {
+    const QVector<SettingsProblem> problems = SettingsCheck::CheckTrajectory(Trajectory);
+    if (!problems.isEmpty()) {
+        Log("Trajectory not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
+        return;
+    }
     outputReport[OutputReport::commandCode] = Command::writeTrajectory;
     unsigned char modeFlags = 0;
     if (DriverSettings.BINxButtonsMode)
@@ -196,4 +204,10 @@ void ZorvekDRV::TestButtons()
     SendHIDReport();
     Log("Testing buttons...");
     buttonNumber = 0;
+}
+
+void ZorvekDRV::ResetFaults()
+{
+    outputReport[OutputReport::commandCode] = Command::resetFaults;
+    SendHIDReport();
 }

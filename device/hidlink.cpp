@@ -2,6 +2,8 @@
 // report, draining input and disconnecting.
 
 #include "device/deviceids.h"
+#include "device/incomingreports.h"
+#include "device/modulelock.h"
 #include "device/zorvekdrv.h"
 
 #include <QElapsedTimer>
@@ -9,24 +11,48 @@
 
 #include <hidapi.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-// The virtual HID bus answers for its own paths, which are not device nodes:
-// 0 when the module is free, 1 when another program holds it. Weak, so that
-// the application linked with the real hidapi does without it.
-extern "C" int zorvek_virtual_lock_path(const char* path) __attribute__((weak));
+#include <optional>
 
 namespace {
 constexpr int deviceInfoPollMs = 600;
 constexpr int deviceInfoMaxRequests = 4;
 constexpr int requestGapMs = 50;
 
+using Reason = ZorvekDRV::PassedOverModule::Reason;
+
+// A module that would not open is tried again on every enumeration tick; one
+// that another program holds, every 2 s.
+constexpr int openRetryTicks = 1;
+constexpr int lockRetryMs = 2000;
+constexpr int lockRetryTicks = lockRetryMs / ZorvekDRV::enumPeriodMs;
+
 QString FromWide(const wchar_t* text)
 {
     return text ? QString::fromWCharArray(text) : QString();
+}
+
+QByteArray PathOf(const hid_device_info* entry)
+{
+    return QByteArray(entry->path ? entry->path : "");
+}
+
+int RetryTicks(Reason reason)
+{
+    return reason == Reason::inUse ? lockRetryTicks : openRetryTicks;
+}
+
+QString FailureLine(Reason reason, const QString& product, const QString& serial)
+{
+    const QString failed = "Connecting failed: " + product + " Serial: " + serial;
+    switch (reason) {
+    case Reason::inUse:
+        return "Module is in use by another program: " + serial;
+    case Reason::permissionDenied:
+        return failed + " (permission denied: see README, 'Using a real module')";
+    case Reason::openFailed:
+        break;
+    }
+    return failed;
 }
 } // namespace
 
@@ -36,11 +62,11 @@ bool ZorvekDRV::IsMatchingModule(const hid_device_info* entry) const
            entry->manufacturer_string && FromWide(entry->manufacturer_string) == manufacturerString;
 }
 
-// Linux lists the module we hold open, and one that another program holds
-// locked; both are passed over as if they were not listed.
+// Linux lists the module we hold open, and the modules we could not take;
+// both are passed over as if they were not listed.
 bool ZorvekDRV::IsPassedOver(const QByteArray& path) const
 {
-    return (connected && path == heldPath) || lockedPaths.contains(path);
+    return (connected && path == heldPath) || passedOver.contains(path);
 }
 
 void ZorvekDRV::USBEnumTimerHandler()
@@ -50,24 +76,30 @@ void ZorvekDRV::USBEnumTimerHandler()
             hid_free_enumeration(deviceList);
         deviceList = hid_enumerate(0, 0);
         found = false;
-        QList<QByteArray> stillLocked;
+        QHash<QByteArray, PassedOverModule> stillListed;
         for (hid_device_info* entry = deviceList; entry; entry = entry->next) {
             if (!IsMatchingModule(entry))
                 continue;
-            const QByteArray path(entry->path ? entry->path : "");
-            if (lockedPaths.contains(path))
-                stillLocked.append(path);
+            const QByteArray path = PathOf(entry);
+            const auto passed = passedOver.constFind(path);
+            if (passed != passedOver.constEnd()) {
+                stillListed.insert(path, passed.value());
+                continue;
+            }
             // While connected, other modules are ignored: connecting to one
             // would replace, and leak, the open handle.
-            if (connected || IsPassedOver(path))
+            if (connected)
                 continue;
             found = true;
             Log("Zorvek88 device found. Serial: " + FromWide(entry->serial_number));
         }
-        // A module that another program held is tried again once it has left the list.
-        lockedPaths = stillLocked;
+        // A passed-over module that has left the list is new to the log when
+        // it comes back.
+        passedOver = stillListed;
         if (found)
             ConnectDevice();
+        else if (!connected)
+            RetryPassedOver();
     } catch (...) {
         ReportException("Error enumerating devices",
                         "Unexpected error occured while enumerating HID devices. Please try "
@@ -87,45 +119,35 @@ void ZorvekDRV::ConnectDevice()
         hid_device_info* chosen = nullptr;
         if (!connected) {
             for (hid_device_info* entry = deviceList; entry; entry = entry->next) {
-                if (IsMatchingModule(entry) &&
-                    !IsPassedOver(QByteArray(entry->path ? entry->path : ""))) {
+                if (IsMatchingModule(entry) && !IsPassedOver(PathOf(entry))) {
                     chosen = entry;
                     break;
                 }
             }
         }
-
-        bool opened = false;
-        if (chosen) {
-            productString = FromWide(chosen->product_string);
-            serialString = FromWide(chosen->serial_number);
-            Log("Connecting to: " + productString + " Serial: " + serialString + "...");
-            const QByteArray path(chosen->path ? chosen->path : "");
-            hid_device* handle = hid_open_path(path.constData());
-            if (!handle) {
-                Log("Connecting failed: " + productString + " Serial: " + serialString);
-            } else if (!LockPath(path)) {
-                hid_close(handle);
-                lockedPaths.append(path);
-                Log("Module is in use by another program: " + serialString);
-            } else {
-                deviceHandle = handle;
-                heldPath = path;
-                hid_set_nonblocking(deviceHandle, 1);
-                connected = true;
-                opened = true;
-                Log("Connected to: " + productString + " Serial: " + serialString);
-                emit newDriverInfoAvailable();
-                usbRxTimer->start(rxPeriodMs);
-                Log("RX timer started.");
-            }
-        }
-
         // Only a module opened by this call gets the handshake.
-        if (opened && connected) {
-            GetDeviceInfo();
-            if (!DeviceInfo.BootloaderMode)
-                EnableRTStream();
+        if (chosen && TakeModule(chosen, false))
+            Handshake();
+    } catch (...) {
+        const QString text = "Unexpected error occured while connecting to a device. Please try "
+                             "reconnecting device.";
+        ReportException("Error connecting Zorvek device", text, text);
+    }
+}
+
+void ZorvekDRV::RetryPassedOver()
+{
+    try {
+        for (hid_device_info* entry = deviceList; entry; entry = entry->next) {
+            if (!IsMatchingModule(entry))
+                continue;
+            const auto passed = passedOver.find(PathOf(entry));
+            if (passed == passedOver.end() || --passed.value().ticksToRetry > 0)
+                continue;
+            if (TakeModule(entry, true)) {
+                Handshake();
+                return;
+            }
         }
     } catch (...) {
         const QString text = "Unexpected error occured while connecting to a device. Please try "
@@ -134,33 +156,73 @@ void ZorvekDRV::ConnectDevice()
     }
 }
 
+bool ZorvekDRV::TakeModule(const hid_device_info* entry, bool quiet)
+{
+    const QByteArray path = PathOf(entry);
+    productString = FromWide(entry->product_string);
+    serialString = FromWide(entry->serial_number);
+    const QString connecting =
+        "Connecting to: " + productString + " Serial: " + serialString + "...";
+    if (!quiet)
+        Log(connecting);
+
+    hid_device* handle = hid_open_path(path.constData());
+    std::optional<Reason> failure;
+    if (!handle) {
+        failure =
+            ModuleLock::IsPermissionDenied(path) ? Reason::permissionDenied : Reason::openFailed;
+    } else if (!LockPath(path)) {
+        hid_close(handle);
+        failure = Reason::inUse;
+    }
+    if (failure) {
+        const auto before = passedOver.constFind(path);
+        if (!quiet || before == passedOver.constEnd() || before.value().reason != *failure)
+            Log(FailureLine(*failure, productString, serialString));
+        passedOver.insert(path, PassedOverModule{*failure, RetryTicks(*failure)});
+        return false;
+    }
+
+    if (quiet) {
+        // Nothing was written of the quiet tries: this one is logged as any
+        // connection is.
+        Log("Zorvek88 device found. Serial: " + serialString);
+        Log("Trying to connect...");
+        Log(connecting);
+    }
+    passedOver.remove(path);
+    deviceHandle = handle;
+    heldPath = path;
+    hid_set_nonblocking(deviceHandle, 1);
+    connected = true;
+    Log("Connected to: " + productString + " Serial: " + serialString);
+    emit newDriverInfoAvailable();
+    usbRxTimer->start(rxPeriodMs);
+    Log("RX timer started.");
+    return true;
+}
+
+void ZorvekDRV::Handshake()
+{
+    if (!connected)
+        return;
+    GetDeviceInfo();
+    if (!DeviceInfo.BootloaderMode)
+        EnableRTStream();
+}
+
 // hidraw opens are not exclusive: an advisory lock on the node keeps a
 // second running copy of the program from driving the same motor.
 bool ZorvekDRV::LockPath(const QByteArray& path)
 {
     ReleaseLock();
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        // Not a node we can open: a virtual module, or no lock to be had.
-        if (zorvek_virtual_lock_path)
-            return zorvek_virtual_lock_path(path.constData()) == 0;
-        return true;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        lockFd = fd;
-        return true;
-    }
-    const bool heldByOther = errno == EWOULDBLOCK;
-    ::close(fd);
-    return !heldByOther;
+    return ModuleLock::Take(path, &lockFd) != ModuleLock::Outcome::HeldByOther;
 }
 
 void ZorvekDRV::ReleaseLock()
 {
-    if (lockFd >= 0) {
-        ::close(lockFd);
-        lockFd = -1;
-    }
+    ModuleLock::Release(lockFd);
+    lockFd = -1;
 }
 
 void ZorvekDRV::CloseHandle()
@@ -206,11 +268,7 @@ void ZorvekDRV::GetDeviceInfo()
             }
             if (transferCount != InputReport::size)
                 continue;
-            const unsigned char type = inputReport[InputReport::replyType];
-            if (type == ReplyType::deviceInfo ||
-                (type == ReplyType::deviceInfoAlternative &&
-                 inputReport[ReplyType::notDeviceInfoMarkerPosition] !=
-                     ReplyType::notDeviceInfoMarker))
+            if (IsDeviceInfoReply(inputReport))
                 replyReceived = true;
         }
     }

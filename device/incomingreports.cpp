@@ -1,6 +1,9 @@
 // The receive tick and the decoding of what the module sends: real-time
 // reports, the device-info reply and the name reply.
 
+#include "device/incomingreports.h"
+#include "config/settingscheck.h"
+#include "device/bytepacking.h"
 #include "device/zorvekdrv.h"
 
 #include <QStringList>
@@ -10,27 +13,13 @@
 
 #include <algorithm>
 
+using namespace BytePacking;
+
 namespace {
 // One tick takes in every report that is waiting, up to a full kernel ring
 // and one more, so a tick that ran late (an exchange, a slow replot) is made
 // up at once instead of leaving the display behind for good.
 constexpr int maxReportsPerTick = 64;
-
-quint32 BE16(const unsigned char* report, int position)
-{
-    return quint32(report[position]) << 8 | report[position + 1];
-}
-
-quint32 BE32(const unsigned char* report, int position)
-{
-    return quint32(report[position]) << 24 | quint32(report[position + 1]) << 16 |
-           quint32(report[position + 2]) << 8 | report[position + 3];
-}
-
-quint32 LE16(const unsigned char* report, int position)
-{
-    return quint32(report[position + 1]) << 8 | report[position];
-}
 
 double SupplyVolts(quint32 raw)
 {
@@ -91,12 +80,20 @@ bool ZorvekDRV::ReceiveOneReport()
             type != ReplyType::pwmEcho && type != ReplyType::trajectoryEcho)
             Log("Device HID read OK (64 bytes).");
         switch (type) {
-        case ReplyType::registerImage:
+        case ReplyType::registerImage: {
             Buffer2DriverRegisters();
             Registers2DrvSettings();
+            // Taken before the window shows the values: a list shows a
+            // reserved code as not set, and reads it back as such.
+            const QVector<SettingsProblem> problems =
+                SettingsCheck::CheckDriverSettings(DriverSettings, settingsLimits);
             emit newDriverValuesAvailable();
             Log("Values read from driver.");
+            if (!problems.isEmpty())
+                Log("Values read from driver outside their valid set: " +
+                    SettingsCheck::ProblemsInOneLine(problems) + ".");
             break;
+        }
         case ReplyType::otherSettings:
             Buffer2OtherSettings();
             emit newDriverValuesAvailable();
@@ -173,42 +170,59 @@ void ZorvekDRV::VM_T_Filter()
     RTData.FilteredTemperature = MiddleMean(RTData.TemperatureHistory);
 }
 
-void ZorvekDRV::Buffer2DeviceInfo()
+void DecodeDeviceInfo(const unsigned char* report, DeviceInfoRecord& info)
 {
     using namespace InputReport;
-    const unsigned char* report = inputReport;
+    info.BootloaderVersionHigh = report[infoBootloaderVersionHigh];
+    info.BootloaderVersionLow = report[infoBootloaderVersionLow];
+    info.AppVersionHigh = report[infoAppVersionHigh];
+    info.AppVersionLow = report[infoAppVersionLow];
+    info.ModeByte = report[infoModeByte];
+    info.Byte6 = report[infoByte6];
+    info.BootloaderMode = info.ModeByte == ModuleIdentity::bootloaderModeByte;
 
-    DeviceInfo.BootloaderVersionHigh = report[infoBootloaderVersionHigh];
-    DeviceInfo.BootloaderVersionLow = report[infoBootloaderVersionLow];
-    DeviceInfo.AppVersionHigh = report[infoAppVersionHigh];
-    DeviceInfo.AppVersionLow = report[infoAppVersionLow];
-    DeviceInfo.ModeByte = report[infoModeByte];
-    DeviceInfo.Byte6 = report[infoByte6];
-    DeviceInfo.BootloaderMode = DeviceInfo.ModeByte == ModuleIdentity::bootloaderModeByte;
+    info.Signature = BE32(report, infoSignature);
+    info.SignatureValid = info.Signature == ModuleIdentity::validSignature;
 
-    DeviceInfo.Signature = BE32(report, infoSignature);
-    DeviceInfo.SignatureValid = DeviceInfo.Signature == ModuleIdentity::validSignature;
-
-    DeviceInfo.Voltage = SupplyVolts(BE16(report, infoSupplyVoltage));
-    DeviceInfo.Temperature = BE16(report, infoTemperature) * ModuleScaling::temperaturePerCount;
-    RTData.Temperature = DeviceInfo.Temperature;
+    info.Voltage = SupplyVolts(BE16(report, infoSupplyVoltage));
+    info.Temperature = BE16(report, infoTemperature) * ModuleScaling::temperaturePerCount;
 
     // The serial text shows the last group of four bytes first.
     for (int i = 0; i < infoSerialBytes; ++i)
-        DeviceInfo.Serial[i] = report[infoSerial + i];
+        info.Serial[i] = report[infoSerial + i];
     QStringList groups;
-    quint32 key = 0;
     for (int group = 3; group >= 0; --group) {
         const int first = infoSerial + 4 * group;
         groups.append(QString::asprintf("0x%02X%02X%02X%02X", report[first], report[first + 1],
                                         report[first + 2], report[first + 3]));
-        key ^= BE32(report, first);
     }
-    DeviceInfo.SerialText = groups.join('-');
-    scramblingKey = key;
+    info.SerialText = groups.join('-');
 
-    DeviceInfo.FirmwareCurrent = DeviceInfo.AppVersionLow == ModuleIdentity::firmwareVersionMinor &&
-                                 DeviceInfo.AppVersionHigh == ModuleIdentity::firmwareVersionMajor;
+    info.FirmwareCurrent = info.AppVersionLow == ModuleIdentity::firmwareVersionMinor &&
+                           info.AppVersionHigh == ModuleIdentity::firmwareVersionMajor;
+}
+
+quint32 ScramblingKeyOf(const DeviceInfoRecord& info)
+{
+    quint32 key = 0;
+    for (int group = 0; group < 4; ++group)
+        key ^= BE32(info.Serial, 4 * group);
+    return key;
+}
+
+bool IsDeviceInfoReply(const unsigned char* report)
+{
+    const unsigned char type = report[InputReport::replyType];
+    return type == ReplyType::deviceInfo ||
+           (type == ReplyType::deviceInfoAlternative &&
+            report[ReplyType::notDeviceInfoMarkerPosition] != ReplyType::notDeviceInfoMarker);
+}
+
+void ZorvekDRV::Buffer2DeviceInfo()
+{
+    DecodeDeviceInfo(inputReport, DeviceInfo);
+    RTData.Temperature = DeviceInfo.Temperature;
+    scramblingKey = ScramblingKeyOf(DeviceInfo);
 }
 
 void ZorvekDRV::Buffer2DriverName()

@@ -1,11 +1,14 @@
 #include "device/zorvekdrv.h"
 
 #include "device/deviceids.h"
+#include "device/logger.h"
 #include "device/operatorprompt.h"
-#include "logger.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
+
+// The one device object of the process.
+ZorvekDRV zorvekDrv;
 
 // The object is built before the application object exists; a QTimer may be
 // created then, it only needs the event loop once it is started.
@@ -37,11 +40,12 @@ ZorvekDRV::~ZorvekDRV()
         delete usbRxTimer;
 }
 
-void ZorvekDRV::InitTimers()
+void ZorvekDRV::InitTimers(bool watchBus)
 {
     connect(usbEnumTimer, &QTimer::timeout, this, &ZorvekDRV::USBEnumTimerHandler,
             Qt::UniqueConnection);
-    usbEnumTimer->start(enumPeriodMs);
+    if (watchBus)
+        usbEnumTimer->start(enumPeriodMs);
     connect(usbRxTimer, &QTimer::timeout, this, &ZorvekDRV::USBRXTimerHandler,
             Qt::UniqueConnection);
 }

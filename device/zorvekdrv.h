@@ -1,9 +1,10 @@
 #pragma once
 
+#include "config/settingslimits.h"
 #include "device/reportlayout.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
@@ -183,10 +184,24 @@ public:
     QTimer* usbRxTimer;
     unsigned char outputReport[OutputReport::size] = {};
     unsigned char inputReport[InputReport::readRoom] = {};
-    // Path of the open module and paths that another program holds locked;
+    // A listed module that could not be taken. It is logged once, then tried
+    // again quietly while it stays listed; the log hears of it again when
+    // the outcome changes, or after it has left the list and come back.
+    struct PassedOverModule
+    {
+        enum class Reason
+        {
+            openFailed,
+            permissionDenied,
+            inUse
+        };
+        Reason reason = Reason::openFailed;
+        int ticksToRetry = 0; // enumeration ticks until the next quiet try
+    };
+    // Path of the open module, and the listed modules passed over by path;
     // the enumeration passes over both (device/hidlink.cpp).
     QByteArray heldPath;
-    QList<QByteArray> lockedPaths;
+    QHash<QByteArray, PassedOverModule> passedOver;
     int lockFd = -1;
 
     // --- Command members (device/commands.cpp) ---
@@ -203,6 +218,9 @@ public:
     RegisterImage Registers;
     TrajectoryData Trajectory;
     PWMSettingsRecord PWM;
+    // The current maxima in force (the window's mode sets them): the settings
+    // file loader and the last check before command 128 use them.
+    SettingsLimits settingsLimits;
 
     // Predriver tables, indexed by DTIME, TDRIVE and IDRIVE.
     double DeadTimeNs[4];
@@ -234,7 +252,10 @@ public slots:
 
 public:
     // --- Link (device/zorvekdrv.cpp, device/hidlink.cpp) ---
-    void InitTimers();
+    // Wires both timers; watchBus starts the enumeration tick, which finds
+    // and connects a module by itself (the window). A short session that
+    // picks its module itself (the command line) leaves it off.
+    void InitTimers(bool watchBus = true);
     // Detaches the window that is going away: stops both timers, closes an
     // open module without logging, forgets the logger and the prompt.
     void Shutdown();
@@ -245,6 +266,21 @@ public:
     void DelayMs(int ms);
     // Writes one log line when a logger is set.
     void Log(const QString& line);
+
+    // --- One module for a short session (device/briefconnection.cpp) ---
+    // Opens the module at path for a program that does one job and ends (the
+    // command line): takes its lock, reads its identity by polling for the
+    // reply instead of the window's spaced requests, checks the firmware and
+    // starts the receive tick. The caller asks for what else it needs.
+    enum class BriefOutcome
+    {
+        Connected,
+        Unopenable,
+        InUse,
+        NoReply,
+    };
+    BriefOutcome ConnectBriefly(const QByteArray& path, const QString& product,
+                                const QString& serial);
 
     // --- Command catalogue (device/commands.cpp) ---
     void RestartDevice();
@@ -258,9 +294,11 @@ public:
     void SetDriverName(const QString& name);
     int SetStepFrequency(int frequency);
     void CalcPWMSettings();
+    // Both send nothing, with a log line, for a value outside its valid set.
     void WritePWM();
     void WriteTrajectory();
     void TestButtons();
+    void ResetFaults();
 
     // --- Incoming reports (device/incomingreports.cpp) ---
     void Buffer2RTData();
@@ -271,27 +309,45 @@ public:
     void DrvSettings2Registers();
     void Registers2DrvSettings();
     void Registers2Buffer();
-    void WriteDriverValues();
+    // False when the record holds a value outside its valid set: nothing is
+    // sent and the log names the fields.
+    bool WriteDriverValues();
     QString DrvSettings2List();
     QString Registers2List();
     void List2DrvSettings(const QString& text);
 
     // --- Firmware update (firmware/fullupdate.cpp) ---
     void FullUpdate();
+    // The operator's own update: FullUpdate leaves the receive tick stopped,
+    // and started from a button nothing else would start it again, so the
+    // link would never notice the module restarting into its new firmware.
+    void FullUpdateAndResume();
 
     // --- Settings files (config/settingsfile.cpp) ---
     // Writes the record and the trajectory settings as an INI file; false
     // when the file could not be written.
     bool SaveSettings(const QString& fileName);
-    // Reads them back; a missing key, or a file that cannot be read, gives
-    // the key's default, a value that does not parse gives 0.
-    void LoadSettings(const QString& fileName);
+    // Reads them back key by key (config/settingscheck.h): a missing key, or
+    // a file that cannot be read, gives the key's default; a value outside
+    // its key's valid set, one that does not read, and a missing key whose
+    // default is no valid value leave their field as it was (the first two
+    // with a log line), as do swapped position limits. False, with a log
+    // line and nothing loaded, for a file larger than 1 MiB.
+    bool LoadSettings(const QString& fileName);
 
 private:
     // One receive: read, check, decode, announce. False when the tick must stop.
     bool ReceiveOneReport();
     bool IsMatchingModule(const hid_device_info* entry) const;
     bool IsPassedOver(const QByteArray& path) const;
+    // Opens and locks a listed module and, when that worked, starts the
+    // connection (the handshake is the caller's). Quiet: an attempt that
+    // fails as the last one did writes nothing, and one that works writes
+    // the lines of an ordinary connection.
+    bool TakeModule(const hid_device_info* entry, bool quiet);
+    // Tries the passed-over modules that are due again, quietly.
+    void RetryPassedOver();
+    void Handshake();
     // Takes the advisory lock of the opened path; false when another program holds it.
     bool LockPath(const QByteArray& path);
     void ReleaseLock();
@@ -299,5 +355,5 @@ private:
     void ReportException(const QString& title, const QString& text, const QString& logLine);
 };
 
-// The process-wide device object (defined in app/appglobals.cpp, first of all globals).
+// The process-wide device object (defined in device/zorvekdrv.cpp).
 extern ZorvekDRV zorvekDrv;

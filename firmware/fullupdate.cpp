@@ -122,3 +122,10 @@ void ZorvekDRV::FullUpdate()
         Log("Device disconnected during CRC check or CRC(s) failed. Please reconnect device.");
     }
 }
+
+void ZorvekDRV::FullUpdateAndResume()
+{
+    FullUpdate();
+    if (connected)
+        usbRxTimer->start(rxPeriodMs);
+}

@@ -28,6 +28,8 @@ struct Slot
     std::string path;
     bool plugged = true;
     bool lockedByOther = false;
+    VirtualBus::OpenFailure openFailure = VirtualBus::OpenFailure::none;
+    int openAttempts = 0;
     std::optional<std::int64_t> returnUs; // a restarting module is back on the bus then
 };
 
@@ -243,6 +245,24 @@ bool IsLockedByOther(const char* path)
     return slot && slot->lockedByOther;
 }
 
+void SetOpenFailure(VirtualModule& module, OpenFailure failure)
+{
+    if (Slot* slot = SlotOf(module))
+        slot->openFailure = failure;
+}
+
+bool IsAccessDenied(const char* path)
+{
+    const Slot* slot = SlotOf(path);
+    return slot && slot->plugged && slot->openFailure == OpenFailure::permissionDenied;
+}
+
+int OpenAttempts(const VirtualModule& module)
+{
+    const Slot* slot = SlotOf(module);
+    return slot ? slot->openAttempts : 0;
+}
+
 void SetManualClock(bool manual)
 {
     Bus& bus = TheBus();
@@ -327,6 +347,11 @@ int zorvek_virtual_lock_path(const char* path)
     return VirtualBus::IsLockedByOther(path) ? 1 : 0;
 }
 
+int zorvek_virtual_access_denied(const char* path)
+{
+    return VirtualBus::IsAccessDenied(path) ? 1 : 0;
+}
+
 int HID_API_EXPORT HID_API_CALL hid_init(void)
 {
     return 0;
@@ -381,8 +406,20 @@ HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path)
 {
     ProduceAll();
     Slot* slot = SlotOf(path);
+    if (slot)
+        ++slot->openAttempts;
     if (!slot || !slot->plugged) {
         Fail("no virtual module at this path");
+        return nullptr;
+    }
+    switch (slot->openFailure) {
+    case VirtualBus::OpenFailure::none:
+        break;
+    case VirtualBus::OpenFailure::permissionDenied:
+        Fail("Permission denied");
+        return nullptr;
+    case VirtualBus::OpenFailure::other:
+        Fail("the module did not answer the open");
         return nullptr;
     }
     auto handle = std::make_unique<hid_device_>();

@@ -9,8 +9,9 @@
 //                      and product string from the module's Config
 //   hid_free_enumeration
 //   hid_open_path      a handle with its own input queue; NULL for a path not
-//                      plugged. Opening never fails because another program
-//                      holds the module (see zorvek_virtual_lock_path)
+//                      plugged, or when the module is set to refuse opening
+//                      (SetOpenFailure). Opening never fails because another
+//                      program holds the module (see zorvek_virtual_lock_path)
 //   hid_set_nonblocking  0; reads never block on this bus either way
 //   hid_write          65 (report id 0 + 64 bytes) or -1: unplugged or closed
 //                      handle, another length, or a report id other than 0
@@ -67,6 +68,20 @@ void Reset();
 void HoldLock(VirtualModule& module, bool held);
 bool IsLockedByOther(const char* path);
 
+// How hid_open_path fails for a module that is listed: not at all, for want
+// of permission (a hidraw node the user may not open, as without the udev
+// rule), or for another reason.
+enum class OpenFailure
+{
+    none,
+    permissionDenied,
+    other
+};
+void SetOpenFailure(VirtualModule& module, OpenFailure failure);
+bool IsAccessDenied(const char* path);
+// The calls of hid_open_path for the module's path so far, failed or not.
+int OpenAttempts(const VirtualModule& module);
+
 // The bus clock. With the manual clock, time moves only by AdvanceClock,
 // which then produces everything that has become due. Switching keeps the
 // time continuous.
@@ -106,3 +121,9 @@ std::optional<ReadRecord> LastRead();
 // and call it only when the symbol is present (it is whenever the hid_*
 // functions come from this bus, which defines both in one object file).
 extern "C" int zorvek_virtual_lock_path(const char* path);
+
+// Whether the user may open a virtual path: 1 when the module is set to
+// refuse opening for want of permission, else 0. Where the device code asks
+// the file system about a hidraw node, it asks here about a virtual path; the
+// same weak declaration applies.
+extern "C" int zorvek_virtual_access_denied(const char* path);

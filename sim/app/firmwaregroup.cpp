@@ -1,6 +1,6 @@
 #include "firmwaregroup.h"
 
-#include "firmwarescenario.h"
+#include "sim/firmwarescenario.h"
 #include "sim/virtualmodule.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "logger.h"
+#include "logpane.h"
 #include "testregistry.h"
 
 #include <QDateTime>
@@ -30,7 +30,8 @@ private slots:
         QPlainTextEdit pane;
         const QString fileName = path("format.txt");
         {
-            Logger logger(nullptr, fileName, &pane);
+            Logger logger(nullptr, fileName);
+            ShowLogIn(&logger, &pane);
             logger.write("Application started: Zorvek88 1.22");
             logger.write(QString::fromUtf8("Temperatur 40 °C"));
             // Flushed per line: the file holds the line before the logger closes.
@@ -73,7 +74,7 @@ private slots:
         const QString fileName = path(QString("size%1.txt").arg(existingSize));
         writeFileOfSize(fileName, existingSize);
         {
-            Logger logger(nullptr, fileName, nullptr);
+            Logger logger(nullptr, fileName);
             logger.write("line");
         }
         QFile file(fileName);
@@ -88,7 +89,8 @@ private slots:
     {
         QPlainTextEdit pane;
         const QString fileName = path("no-such-folder/log.txt");
-        Logger logger(nullptr, fileName, &pane);
+        Logger logger(nullptr, fileName);
+        ShowLogIn(&logger, &pane);
         logger.write("first");
         logger.write("second");
         QVERIFY(!QFile::exists(fileName));

@@ -38,7 +38,7 @@ public:
     static void ResetDevice()
     {
         zorvekDrv.Shutdown();
-        zorvekDrv.lockedPaths.clear();
+        zorvekDrv.passedOver.clear();
         zorvekDrv.busy = 0;
         zorvekDrv.DriverSettings = DriverSettingsRecord();
         zorvekDrv.Registers = RegisterImage();

@@ -317,8 +317,10 @@ private slots:
         QVERIFY(ReadoutLines(ui).at(5).startsWith("0x619;0x787;0x11D;"));
     }
 
-    // Connecting again leaves one connection to ControlValueChanged per
-    // signal; disconnecting removes it and nothing else.
+    // Each value-change signal keeps its one connection to
+    // ControlValueChanged: switching on again adds none, switching off keeps
+    // the handler quiet and takes no connection away (which would move it
+    // behind the signal's other handlers when it came back).
     void valueChangeSignalsAreConnectedOnceEach()
     {
         const QList<QPair<QObject*, const char*>> feeds = {
@@ -349,13 +351,19 @@ private slots:
             QCOMPARE(ReceiverCount::Of(feeds[i].first, feeds[i].second), atStart[i]);
         window.ConnectToValueChanged(false);
         for (int i = 0; i < feeds.size(); ++i)
-            QCOMPARE(ReceiverCount::Of(feeds[i].first, feeds[i].second), atStart[i] - 1);
+            QCOMPARE(ReceiverCount::Of(feeds[i].first, feeds[i].second), atStart[i]);
+        ui->sbTempLimit->setValue(70);
+        QCOMPARE(zorvekDrv.DriverSettings.TemperatureLimit, 85);
+        QCOMPARE(ui->cbConfigurations->count(), 2);
         // leDriverName is not a value-change source.
         const int nameReceivers = ReceiverCount::Of(ui->leDriverName, SIGNAL(textChanged(QString)));
         window.ConnectToValueChanged(true);
         for (int i = 0; i < feeds.size(); ++i)
             QCOMPARE(ReceiverCount::Of(feeds[i].first, feeds[i].second), atStart[i]);
         QCOMPARE(ReceiverCount::Of(ui->leDriverName, SIGNAL(textChanged(QString))), nameReceivers);
+        ui->sbTempLimit->setValue(71);
+        QCOMPARE(zorvekDrv.DriverSettings.TemperatureLimit, 71);
+        QCOMPARE(fixture->ConfigurationNames().last(), QString("Custom settings"));
     }
 
     void advancedGroupFollowsItsCheckBox()

@@ -3,7 +3,7 @@
 
 #include "config/drivercodec.h"
 #include "configtestsupport.h"
-#include "logger.h"
+#include "device/logger.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -62,7 +62,7 @@ private slots:
     {
         WindowFixture::ResetDevice();
         QFile::remove(logFileName);
-        logger = std::make_unique<Logger>(nullptr, logFileName, nullptr);
+        logger = std::make_unique<Logger>(nullptr, logFileName);
         Connect();
     }
 

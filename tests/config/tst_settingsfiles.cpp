@@ -2,8 +2,8 @@
 // they leave in the configuration list, and files that are odd.
 
 #include "config/drivercodec.h"
-#include "config/settingsfiledialogs.h"
 #include "configtestsupport.h"
+#include "settingsfiledialogs.h"
 #include "testregistry.h"
 
 #include <QDir>
@@ -298,15 +298,20 @@ private slots:
         QCOMPARE(zorvekDrv.DriverSettings.I2CAddress, 20);
     }
 
-    void missingFileLoadsEveryDefault()
+    // Defaults that are no valid value (no list entry, times of 0 us,
+    // address 0) leave their fields as they were, silently.
+    void missingFileLoadsEveryUsableDefault()
     {
         zorvekDrv.DriverSettings.DriverName = "kept?";
         zorvekDrv.DriverSettings.ModbusConfig = 3;
         zorvekDrv.DriverSettings.TBLANK = 9;
+        QCOMPARE(DriverCodec::SettingsList(zorvekDrv.DriverSettings),
+                 QString("3;2.2;1.0;85;0.5;1;5;1.00;0;0.5;15.0;0;1"));
+        const int logBefore = WindowFixture::LogLines().size();
         zorvekDrv.LoadSettings(PathOf("nothing-here.zvs"));
         const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
-        QCOMPARE(DriverCodec::SettingsList(s),
-                 QString("-1;0.0;0.0;0;0.0;-1;-1;0.00;0;0.0;0.0;0;0"));
+        QCOMPARE(DriverCodec::SettingsList(s), QString("3;0.0;0.0;0;0.0;1;5;1.00;0;0.5;15.0;0;1"));
+        QCOMPARE(WindowFixture::LogLines().size(), logBefore);
         QCOMPARE(s.DriverName, QString());
         QVERIFY(!s.BINxButtonsMode);
         QVERIFY(!s.AutoRunMode);
@@ -316,28 +321,42 @@ private slots:
         QVERIFY(!QFile::exists(PathOf("nothing-here.zvs")));
     }
 
-    void valuesThatDoNotParseGiveZero()
+    // A value that does not read as its key's type is refused like one out
+    // of range: the field keeps its value and the log says so.
+    void valuesThatDoNotReadAreRefused()
     {
         zorvekDrv.Trajectory.NCTypeSwitch = true;
+        zorvekDrv.Trajectory.MaxSpeed = 4321;
         WriteText(PathOf("garbage.zvs"),
                   "[DriverSettings]\nStepMode=three\nFullScaleCurrent=1,5\nIdleCurrent=nan\n"
                   "TemperatureLimit=\nDecayMode=4.5\nPWMMode=maybe\nAutoRunMode=1\n"
                   "BINxButtonsMode=TRUE\n[TrajectorySettings]\nMaxSpeed=fast\n"
                   "NCTypeSwitch=yes\nBIN2Steps=-77\n");
+        const int logBefore = WindowFixture::LogLines().size();
         zorvekDrv.LoadSettings(PathOf("garbage.zvs"));
         const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
-        QCOMPARE(s.StepMode, 0);
-        QCOMPARE(s.FullScaleCurrent, 0.0);
-        QCOMPARE(s.IdleCurrent, 0.0);
-        QCOMPARE(s.TemperatureLimit, 0);
-        QCOMPARE(s.DecayMode, 0);
-        QCOMPARE(s.PredriverSpeed, -1); // missing, not garbage
+        QCOMPARE(s.StepMode, 3);
+        QCOMPARE(s.FullScaleCurrent, 2.2);
+        QCOMPARE(s.IdleCurrent, 1.0);
+        QCOMPARE(s.TemperatureLimit, 85);
+        QCOMPARE(s.DecayMode, 5);
+        QCOMPARE(s.PredriverSpeed, 1); // missing, not garbage: kept silently
         QVERIFY(!s.PWMMode);
         QVERIFY(s.AutoRunMode);
         QVERIFY(s.BINxButtonsMode);
-        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 0);
-        QVERIFY(!zorvekDrv.Trajectory.NCTypeSwitch);
+        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 4321);
+        QVERIFY(zorvekDrv.Trajectory.NCTypeSwitch);
         QCOMPARE(zorvekDrv.Trajectory.BIN2Steps, -77);
+        const QString prefix = "Settings file garbage.zvs: ";
+        QCOMPARE(WindowFixture::LogLines().mid(logBefore),
+                 QStringList({prefix + "StepMode=three is not a whole number; 3 kept.",
+                              prefix + "FullScaleCurrent=1,5 is not a number; 2.2 kept.",
+                              prefix + "IdleCurrent=nan is not a number; 1 kept.",
+                              prefix + "TemperatureLimit= is not a whole number; 85 kept.",
+                              prefix + "DecayMode=4.5 is not a whole number; 5 kept.",
+                              prefix + "PWMMode=maybe is not true or false; false kept.",
+                              prefix + "MaxSpeed=fast is not a whole number; 4321 kept.",
+                              prefix + "NCTypeSwitch=yes is not true or false; true kept."}));
     }
 
     void semicolonInTheFileNameBecomesAComma()
@@ -373,9 +392,9 @@ private slots:
         QCOMPARE(ui->cbConfigurations->currentText(), QString("Custom settings"));
     }
 
-    // Out-of-range values never reach the neighbouring register fields, and
-    // what the read-out lists is what the module is sent.
-    void outOfRangeFileValuesStayInTheirFields()
+    // Out-of-range values are refused key by key: the module is sent the
+    // values the panel had, and what the read-out lists is what it is sent.
+    void outOfRangeFileValuesAreRefused()
     {
         VirtualModule& module = WindowFixture::PlugAndConnect();
         WindowFixture::TakeReplies();
@@ -385,29 +404,28 @@ private slots:
                   "BlankingTime=1.0\nAdaptiveBlanking=5\nMixedDecayTime=0.5\n"
                   "FixedOffTime=15\nI2CAddress=74\nModbusConfig=12\n");
         Load("wild.zvs");
-        // The lists show no entry for a value they do not have; the
-        // number boxes stop at their limits.
-        QCOMPARE(ui->cbStepMode->currentIndex(), -1);
-        QCOMPARE(ui->cbDecayMode->currentIndex(), -1);
-        QCOMPARE(ui->dsbFSCurrent->value(), 6.0);
-        QCOMPARE(ui->sbTempLimit->value(), 120);
+        QCOMPARE(ui->cbStepMode->currentIndex(), 3);
+        QCOMPARE(ui->cbDecayMode->currentIndex(), 5);
+        QCOMPARE(ui->dsbFSCurrent->value(), 2.2);
+        QCOMPARE(ui->sbTempLimit->value(), 85);
+        QCOMPARE(ui->cbAdaptiveBlanking->currentIndex(), 0);
+        QCOMPARE(ui->cbModbusConfig->currentIndex(), 0);
 
         const QStringList registers =
             ui->pteRegistersValues->toPlainText().split('\n').at(5).split(';');
-        // CTRL: step mode field all ones (-1), gain code 1 (6 A), dead time 1.
-        QCOMPARE(registers.at(0), QString("0x579"));
-        QCOMPARE(registers.at(4), QString("0x700")); // DECAY: mode field all ones
-        QCOMPARE(registers.at(8), QString("120"));
+        QCOMPARE(registers.at(0), QString("0x619")); // CTRL: 1/8 step, gain 20, dead time 1
+        QCOMPARE(registers.at(4), QString("0x500")); // DECAY: auto mixed decay
+        QCOMPARE(registers.at(8), QString("85"));
 
         module.ClearReceived();
         ui->btnWriteDrvValues->click();
+        QCOMPARE(WindowFixture::Received(module, Command::writeDriverValues), 1);
         const VirtualModule::DriverValues& sent = module.WorkingDriverValues();
         for (int i = 0; i < 7; ++i)
             QCOMPARE(QString::asprintf("0x%03X", sent.registers[i]), registers.at(i));
-        QCOMPARE(int(sent.temperatureLimit), 120);
+        QCOMPARE(int(sent.temperatureLimit), 85);
         QCOMPARE(int(sent.address), 74);
-        // No list entry reads as -1, which goes out masked like any field.
-        QCOMPARE(int(sent.modbusConfig), 7);
+        QCOMPARE(int(sent.modbusConfig), 0);
     }
 };
 

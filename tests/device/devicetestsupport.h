@@ -1,7 +1,7 @@
 #pragma once
 
+#include "device/logger.h"
 #include "device/zorvekdrv.h"
-#include "logger.h"
 #include "sim/virtualbus.h"
 #include "testlog.h"
 
@@ -22,9 +22,9 @@ public:
     {
         zorvekDrv.Shutdown();
         QFile::remove(logFileName);
-        logger = std::make_unique<Logger>(nullptr, logFileName, nullptr);
+        logger = std::make_unique<Logger>(nullptr, logFileName);
         AttachLogger();
-        zorvekDrv.lockedPaths.clear();
+        zorvekDrv.passedOver.clear();
         zorvekDrv.DeviceInfo = DeviceInfoRecord();
         zorvekDrv.RTData = RTDataRecord();
         zorvekDrv.busy = 0;

@@ -244,7 +244,9 @@ private slots:
     }
 
     // A second running copy of the program holds the module: it is left
-    // alone, named once, and tried again only after it has left the bus.
+    // alone and named once; freed, it is not taken before its next try
+    // (every 2 s, see tst_linkretries.cpp), and taken at once when it has
+    // left the bus and come back.
     void moduleHeldByAnotherProgram()
     {
         VirtualModule& module = VirtualBus::Plug();

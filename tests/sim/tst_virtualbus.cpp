@@ -478,6 +478,39 @@ private slots:
         QCOMPARE(zorvek_virtual_lock_path("virtual:99"), 0);
     }
 
+    void openRefusedAsSet_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<bool>("permission");
+        QTest::newRow("permission denied")
+            << int(VirtualBus::OpenFailure::permissionDenied) << true;
+        QTest::newRow("other") << int(VirtualBus::OpenFailure::other) << false;
+    }
+
+    void openRefusedAsSet()
+    {
+        QFETCH(int, failure);
+        QFETCH(bool, permission);
+        VirtualModule& module = VirtualBus::Plug();
+        const std::string path = VirtualBus::Path(module);
+        VirtualBus::SetOpenFailure(module, VirtualBus::OpenFailure(failure));
+        hid_device_info* list = hid_enumerate(0, 0);
+        QVERIFY(list); // still listed
+        hid_free_enumeration(list);
+        QVERIFY(!hid_open_path(path.c_str()));
+        QVERIFY(hid_error(nullptr) != nullptr);
+        QCOMPARE(zorvek_virtual_access_denied(path.c_str()), permission ? 1 : 0);
+        QCOMPARE(VirtualBus::OpenAttempts(module), 1);
+
+        VirtualBus::SetOpenFailure(module, VirtualBus::OpenFailure::none);
+        QCOMPARE(zorvek_virtual_access_denied(path.c_str()), 0);
+        hid_device* device = hid_open_path(path.c_str());
+        QVERIFY(device);
+        QCOMPARE(VirtualBus::OpenAttempts(module), 2);
+        hid_close(device);
+        QCOMPARE(zorvek_virtual_access_denied("virtual:99"), 0);
+    }
+
     void writesOtherThanReportId0And65BytesFail()
     {
         VirtualModule& module = VirtualBus::Plug();

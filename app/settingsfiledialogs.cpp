@@ -1,4 +1,4 @@
-#include "config/settingsfiledialogs.h"
+#include "settingsfiledialogs.h"
 
 #include <QFileDialog>
 

@@ -4,23 +4,22 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "device/logger.h"
 #include "device/zorvekdrv.h"
-#include "logger.h"
 #include "motion/motiontexts.h"
 
 #include <QMessageBox>
 
-void MainWindow::ConnectToPWMValueChanged(bool state)
+// Made once at start-up, after the by-name slots: a slider mirrors itself
+// into its box before the fan-in computes and sends.
+void MainWindow::ConnectPWMFanIn()
 {
     try {
         for (QObject* sender :
              {static_cast<QObject*>(ui->vsPWM_A), static_cast<QObject*>(ui->vsPWM_B),
-              static_cast<QObject*>(ui->dialPWMFreq)}) {
-            if (state)
-                connect(sender, SIGNAL(valueChanged(int)), this, SLOT(PWMValueChanged()));
-            else
-                disconnect(sender, SIGNAL(valueChanged(int)), this, SLOT(PWMValueChanged()));
-        }
+              static_cast<QObject*>(ui->dialPWMFreq)})
+            connect(sender, SIGNAL(valueChanged(int)), this, SLOT(PWMValueChanged()),
+                    Qt::UniqueConnection);
     } catch (...) {
         const QString text = "Unexpected error occured while connecting signals.";
         QMessageBox::information(nullptr, "Error connecting slot/signals", text, QMessageBox::Ok);
@@ -29,13 +28,22 @@ void MainWindow::ConnectToPWMValueChanged(bool state)
     }
 }
 
+void MainWindow::ConnectToPWMValueChanged(bool state)
+{
+    if (state)
+        echo.pwmFanIn.Lower();
+    else
+        echo.pwmFanIn.Raise();
+}
+
 void MainWindow::PWMValueChanged()
 {
-    ConnectToPWMValueChanged(false);
+    if (echo.pwmFanIn.IsRaised())
+        return;
+    EchoGuard::Scope quiet(echo.pwmFanIn);
     ControlValues2PWMSettings();
     if (ui->cbAutoUpdatePWMs->isChecked())
         zorvekDrv.WritePWM();
-    ConnectToPWMValueChanged(true);
 }
 
 void MainWindow::ControlValues2PWMSettings()
@@ -51,52 +59,47 @@ void MainWindow::ControlValues2PWMSettings()
 }
 
 // Each slider and its spin box mirror each other. The partner's own mirror
-// slot is detached while it is set, so the value does not bounce back; its
-// other connections stay, so a slider moved from its spin box still runs
-// the fan-in once.
+// slot stays quiet while it is set, so the value does not bounce back; its
+// other handlers run, so a slider moved from its spin box still runs the
+// fan-in once.
+namespace {
+template <typename From, typename To> void Mirror(EchoGuard& pair, From* from, To* to)
+{
+    if (pair.IsRaised())
+        return;
+    EchoGuard::Scope quiet(pair);
+    to->setValue(from->value());
+}
+} // namespace
+
 void MainWindow::on_sbPWM_A_valueChanged(int)
 {
-    disconnect(ui->vsPWM_A, SIGNAL(valueChanged(int)), this, SLOT(on_vsPWM_A_valueChanged(int)));
-    ui->vsPWM_A->setValue(ui->sbPWM_A->value());
-    connect(ui->vsPWM_A, SIGNAL(valueChanged(int)), this, SLOT(on_vsPWM_A_valueChanged(int)));
+    Mirror(echo.pwmAPair, ui->sbPWM_A, ui->vsPWM_A);
 }
 
 void MainWindow::on_sbPWM_B_valueChanged(int)
 {
-    disconnect(ui->vsPWM_B, SIGNAL(valueChanged(int)), this, SLOT(on_vsPWM_B_valueChanged(int)));
-    ui->vsPWM_B->setValue(ui->sbPWM_B->value());
-    connect(ui->vsPWM_B, SIGNAL(valueChanged(int)), this, SLOT(on_vsPWM_B_valueChanged(int)));
+    Mirror(echo.pwmBPair, ui->sbPWM_B, ui->vsPWM_B);
 }
 
 void MainWindow::on_vsPWM_A_valueChanged(int)
 {
-    disconnect(ui->sbPWM_A, SIGNAL(valueChanged(int)), this, SLOT(on_sbPWM_A_valueChanged(int)));
-    ui->sbPWM_A->setValue(ui->vsPWM_A->value());
-    connect(ui->sbPWM_A, SIGNAL(valueChanged(int)), this, SLOT(on_sbPWM_A_valueChanged(int)));
+    Mirror(echo.pwmAPair, ui->vsPWM_A, ui->sbPWM_A);
 }
 
 void MainWindow::on_vsPWM_B_valueChanged(int)
 {
-    disconnect(ui->sbPWM_B, SIGNAL(valueChanged(int)), this, SLOT(on_sbPWM_B_valueChanged(int)));
-    ui->sbPWM_B->setValue(ui->vsPWM_B->value());
-    connect(ui->sbPWM_B, SIGNAL(valueChanged(int)), this, SLOT(on_sbPWM_B_valueChanged(int)));
+    Mirror(echo.pwmBPair, ui->vsPWM_B, ui->sbPWM_B);
 }
 
 void MainWindow::on_dialPWMFreq_valueChanged(int)
 {
-    disconnect(ui->sbPWMFreq, SIGNAL(valueChanged(int)), this,
-               SLOT(on_sbPWMFreq_valueChanged(int)));
-    ui->sbPWMFreq->setValue(ui->dialPWMFreq->value());
-    connect(ui->sbPWMFreq, SIGNAL(valueChanged(int)), this, SLOT(on_sbPWMFreq_valueChanged(int)));
+    Mirror(echo.pwmFrequencyPair, ui->dialPWMFreq, ui->sbPWMFreq);
 }
 
 void MainWindow::on_sbPWMFreq_valueChanged(int)
 {
-    disconnect(ui->dialPWMFreq, SIGNAL(valueChanged(int)), this,
-               SLOT(on_dialPWMFreq_valueChanged(int)));
-    ui->dialPWMFreq->setValue(ui->sbPWMFreq->value());
-    connect(ui->dialPWMFreq, SIGNAL(valueChanged(int)), this,
-            SLOT(on_dialPWMFreq_valueChanged(int)));
+    Mirror(echo.pwmFrequencyPair, ui->sbPWMFreq, ui->dialPWMFreq);
 }
 
 void MainWindow::on_btnSetPWM_clicked()
@@ -109,16 +112,17 @@ void MainWindow::on_btnStopPWM_clicked()
 {
     // With the fan-in suspended the zeroed sliders send nothing themselves:
     // exactly one zero-duty command goes out, auto update or not.
-    ConnectToPWMValueChanged(false);
+    EchoGuard::Scope quiet(echo.pwmFanIn);
     ui->sbPWM_A->setValue(0);
     ui->sbPWM_B->setValue(0);
     ControlValues2PWMSettings();
     zorvekDrv.WritePWM();
-    ConnectToPWMValueChanged(true);
 }
 
 void MainWindow::on_gbPWMControl_toggled(bool)
 {
+    if (echo.pwmModeSwitch.IsRaised())
+        return;
     const bool dcMotor = ui->gbPWMControl->isChecked();
     if (dcMotor) {
         QMessageBox::information(

@@ -6,8 +6,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "device/logger.h"
 #include "device/zorvekdrv.h"
-#include "logger.h"
 #include "motion/motiontexts.h"
 
 #include <QMessageBox>
@@ -25,37 +25,33 @@ struct FanIn
 };
 } // namespace
 
-void MainWindow::ConnectToPositionValueChanged(bool state)
+// Made once at start-up, after the by-name slots: hsReqSpeed's by-name slot
+// takes the new speed into the block before the fan-in refreshes with it.
+void MainWindow::ConnectPositionFanIn()
 {
+    // vsFinPos and sbFinPos feed the fan-in through their by-name slots,
+    // which are connected already: the unique connection adds nothing.
     const FanIn fanIn[] = {
         {ui->vsFinPos, SIGNAL(valueChanged(int)), SLOT(on_vsFinPos_valueChanged())},
         {ui->sbFinPos, SIGNAL(valueChanged(int)), SLOT(on_sbFinPos_valueChanged(int))},
-        {ui->sbVmax, SIGNAL(valueChanged(int)), SLOT(TrajDataChanged())},
-        {ui->sbAccel, SIGNAL(valueChanged(int)), SLOT(TrajDataChanged())},
-        {ui->sbDecel, SIGNAL(valueChanged(int)), SLOT(TrajDataChanged())},
-        {ui->cbEnableEndSwitch, SIGNAL(stateChanged(int)), SLOT(TrajDataChanged())},
-        {ui->cbNCTypeEndSwitch, SIGNAL(stateChanged(int)), SLOT(TrajDataChanged())},
-        {ui->cbEnableBINxButtonsPosCtrl, SIGNAL(stateChanged(int)), SLOT(TrajDataChanged())},
-        {ui->cbEnableAutoRunPosCtrl, SIGNAL(stateChanged(int)), SLOT(TrajDataChanged())},
-        {ui->sbBIN1Steps, SIGNAL(valueChanged(int)), SLOT(TrajDataChanged())},
-        {ui->sbBIN2Steps, SIGNAL(valueChanged(int)), SLOT(TrajDataChanged())},
-        {ui->sbSmallInc, SIGNAL(valueChanged(int)), SLOT(TrajDataChanged())},
-        {ui->sbLargeInc, SIGNAL(valueChanged(int)), SLOT(TrajDataChanged())},
-        {ui->cbInvDirection, SIGNAL(stateChanged(int)), SLOT(TrajDataChanged())},
-        {ui->hsReqSpeed, SIGNAL(valueChanged(int)), SLOT(TrajDataChanged())},
+        {ui->sbVmax, SIGNAL(valueChanged(int)), SLOT(PositionValueChanged())},
+        {ui->sbAccel, SIGNAL(valueChanged(int)), SLOT(PositionValueChanged())},
+        {ui->sbDecel, SIGNAL(valueChanged(int)), SLOT(PositionValueChanged())},
+        {ui->cbEnableEndSwitch, SIGNAL(stateChanged(int)), SLOT(PositionValueChanged())},
+        {ui->cbNCTypeEndSwitch, SIGNAL(stateChanged(int)), SLOT(PositionValueChanged())},
+        {ui->cbEnableBINxButtonsPosCtrl, SIGNAL(stateChanged(int)), SLOT(PositionValueChanged())},
+        {ui->cbEnableAutoRunPosCtrl, SIGNAL(stateChanged(int)), SLOT(PositionValueChanged())},
+        {ui->sbBIN1Steps, SIGNAL(valueChanged(int)), SLOT(PositionValueChanged())},
+        {ui->sbBIN2Steps, SIGNAL(valueChanged(int)), SLOT(PositionValueChanged())},
+        {ui->sbSmallInc, SIGNAL(valueChanged(int)), SLOT(PositionValueChanged())},
+        {ui->sbLargeInc, SIGNAL(valueChanged(int)), SLOT(PositionValueChanged())},
+        {ui->cbInvDirection, SIGNAL(stateChanged(int)), SLOT(PositionValueChanged())},
+        {ui->hsReqSpeed, SIGNAL(valueChanged(int)), SLOT(PositionValueChanged())},
     };
     try {
-        // A nested refresh resumes the fan-in before the outer one does:
-        // unique connections keep each of them single. The first removal
-        // also takes away the by-name connections of vsFinPos and sbFinPos,
-        // so that the refresh's own writes to them cannot re-enter it.
-        for (const FanIn& link : fanIn) {
-            if (state)
-                connect(link.sender, link.signal, this, link.slot,
-                        Qt::ConnectionType(Qt::AutoConnection | Qt::UniqueConnection));
-            else
-                disconnect(link.sender, link.signal, this, link.slot);
-        }
+        for (const FanIn& link : fanIn)
+            connect(link.sender, link.signal, this, link.slot,
+                    Qt::ConnectionType(Qt::AutoConnection | Qt::UniqueConnection));
     } catch (...) {
         const QString text =
             "Unexpected error occured while connecting signals for position changed.";
@@ -65,25 +61,24 @@ void MainWindow::ConnectToPositionValueChanged(bool state)
     }
 }
 
-// Loading a whole block into the controls (DrvSettings2ControlValues) must
-// not refresh, and so send, after each single box: it detaches these by-name
-// refreshes as well as the fan-in, and refreshes once when everything shows.
-void MainWindow::ConnectToPositionByNameHandlers(bool state)
+// Suspends (false) or resumes (true) the fan-in. Suspensions nest: a
+// refresh that runs again from inside another one leaves the fan-in
+// suspended until the outer one ends.
+void MainWindow::ConnectToPositionValueChanged(bool state)
 {
-    const FanIn byName[] = {
-        {ui->sbPosLimitUpper, SIGNAL(valueChanged(int)),
-         SLOT(on_sbPosLimitUpper_valueChanged(int))},
-        {ui->sbPosLimitLower, SIGNAL(valueChanged(int)),
-         SLOT(on_sbPosLimitLower_valueChanged(int))},
-        {ui->hsReqSpeed, SIGNAL(valueChanged(int)), SLOT(on_hsReqSpeed_valueChanged())},
-        {ui->sbReqSpeed, SIGNAL(valueChanged(int)), SLOT(on_sbReqSpeed_valueChanged(int))},
-    };
-    for (const FanIn& link : byName) {
-        if (state)
-            connect(link.sender, link.signal, this, link.slot, Qt::UniqueConnection);
-        else
-            disconnect(link.sender, link.signal, this, link.slot);
-    }
+    if (state)
+        echo.positionFanIn.Lower();
+    else
+        echo.positionFanIn.Raise();
+}
+
+// The fan-in's way into the refresh; the refresh called directly (by the
+// by-name slots and the navigation buttons) does not pass here.
+void MainWindow::PositionValueChanged()
+{
+    if (echo.positionFanIn.IsRaised())
+        return;
+    TrajDataChanged();
 }
 
 void MainWindow::TrajDataChanged()
@@ -98,7 +93,8 @@ void MainWindow::RefreshTrajectoryControls()
     TrajectoryData& traj = zorvekDrv.Trajectory;
     DriverSettingsRecord& settings = zorvekDrv.DriverSettings;
 
-    ConnectToPositionValueChanged(false);
+    // The refresh's own writes into the fan-in's senders do not refresh again.
+    EchoGuard::Scope quiet(echo.positionFanIn);
 
     traj.MaxSpeed = ui->sbVmax->value();
     traj.MaxAccel = ui->sbAccel->value();
@@ -147,29 +143,39 @@ void MainWindow::RefreshTrajectoryControls()
     ui->hsReqSpeed->setSingleStep(traj.MaxSpeed / speedSingleStepsPerRange);
     ui->hsReqSpeed->setValue(std::abs(traj.RequestedSpeed));
     ui->sbReqSpeed->setValue(std::abs(traj.RequestedSpeed));
-
-    ConnectToPositionValueChanged(true);
 }
 
 void MainWindow::on_vsFinPos_valueChanged()
 {
+    if (echo.positionFanIn.IsRaised())
+        return;
     zorvekDrv.Trajectory.TargetPosition = ui->vsFinPos->value();
     TrajDataChanged();
 }
 
 void MainWindow::on_sbFinPos_valueChanged(int)
 {
+    if (echo.positionFanIn.IsRaised())
+        return;
     zorvekDrv.Trajectory.TargetPosition = ui->sbFinPos->value();
     TrajDataChanged();
 }
 
+// The limit and requested-speed boxes refresh by name, also from inside a
+// refresh that clamped them. While a whole block is loaded into the controls
+// (DrvSettings2ControlValues) they stay quiet, so that nothing is sent
+// half-loaded; one refresh follows when everything shows.
 void MainWindow::on_sbPosLimitUpper_valueChanged(int)
 {
+    if (echo.positionBlockLoad.IsRaised())
+        return;
     TrajDataChanged();
 }
 
 void MainWindow::on_sbPosLimitLower_valueChanged(int)
 {
+    if (echo.positionBlockLoad.IsRaised())
+        return;
     TrajDataChanged();
 }
 
@@ -201,12 +207,16 @@ void MainWindow::on_btnLargInc_clicked()
 
 void MainWindow::on_hsReqSpeed_valueChanged()
 {
+    if (echo.positionBlockLoad.IsRaised())
+        return;
     zorvekDrv.Trajectory.RequestedSpeed = ui->hsReqSpeed->value();
     TrajDataChanged();
 }
 
 void MainWindow::on_sbReqSpeed_valueChanged(int)
 {
+    if (echo.positionBlockLoad.IsRaised())
+        return;
     zorvekDrv.Trajectory.RequestedSpeed = ui->sbReqSpeed->value();
     TrajDataChanged();
 }

@@ -1,14 +1,14 @@
-#include "logger.h"
+#include "device/logger.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QPlainTextEdit>
 
 const char* const Logger::timestampPattern = "yyyy.MM.dd. hh:mm:ss ";
 
-Logger::Logger(QObject* parent, const QString& fileName, QPlainTextEdit* pane)
-    : QObject(parent), file(fileName), pane(pane)
+Logger::Logger(QObject* parent, const QString& fileName) : QObject(parent), file(fileName)
 {
+    if (fileName.isEmpty())
+        return;
     QFileInfo info(fileName);
     if (info.exists() && info.size() > maxFileSize)
         QFile::remove(fileName);
@@ -29,6 +29,5 @@ void Logger::write(QString value)
         file.write("\n");
         file.flush();
     }
-    if (pane)
-        pane->appendPlainText(line);
+    emit lineWritten(line);
 }

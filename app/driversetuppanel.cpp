@@ -1,12 +1,15 @@
 // The "Driver setup" tab: the widgets and the driver settings record of the
 // device object kept in step, the timing read-out, and the read, write and
 // reset-faults buttons. Widget updates made here are kept from echoing back
-// as edits by ConnectToValueChanged, the panel's one switch for that.
+// as edits by the window's echo guards (app/echoguard.h); the panel's switch
+// for ControlValueChanged is ConnectToValueChanged.
 
 #include "appglobals.h"
 #include "config/drivercodec.h"
-#include "config/handlerattachment.h"
-#include "logger.h"
+#include "config/modeinterlock.h"
+#include "config/setuprules.h"
+#include "config/timingreadout.h"
+#include "device/logger.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -21,13 +24,6 @@
 namespace {
 constexpr int readRequestGapMs = 50;
 
-// Steps of the three timing codes (slider positions), in us.
-constexpr double blankingStepUs = 0.02;
-constexpr double halfMicrosecondStepUs = 0.5;
-constexpr int hundredthsPerMicrosecond = 100;
-
-constexpr int predriverCodeMask = 0x3;
-
 // The full range of the two position-limit boxes, as the form gives it.
 constexpr int positionLimitMinimum = -100000000;
 constexpr int positionLimitMaximum = 100000000;
@@ -39,19 +35,6 @@ bool IsChecked(const QAbstractButton* box)
     return check ? check->checkState() != Qt::Unchecked : box->isChecked();
 }
 
-// Slider position of a blanking time: n / 2 - 1 with n the time as shown
-// in hundredths of a us, an odd n halved downward.
-int BlankingSlider(double us)
-{
-    const int hundredths = qRound(us * hundredthsPerMicrosecond);
-    return hundredths / 2 - 1;
-}
-
-// Slider position of a 0.5 us time: 2 x value - 1, truncated toward zero.
-int HalfMicrosecondSlider(double us)
-{
-    return int(std::trunc(2 * us - 1));
-}
 } // namespace
 
 // --- Start-up ----------------------------------------------------------------
@@ -72,9 +55,12 @@ void MainWindow::FillDriverSetupLists()
          "5-Use auto mixed decay at all times"});
 }
 
-// --- The value-change switch -------------------------------------------------
+// --- The value-change feeds and their switch ----------------------------------
 
-void MainWindow::ConnectToValueChanged(bool state)
+// Made once at start-up, after the by-name slots: a slider's pair handler
+// runs before ControlValueChanged, so that the record takes the time its
+// box shows after the slider moved.
+void MainWindow::ConnectValueChangeFeeds()
 {
     // The panel's sixteen value-change signals, in this order.
     const struct
@@ -100,13 +86,9 @@ void MainWindow::ConnectToValueChanged(bool state)
         {ui->cbModbusConfig, SIGNAL(currentIndexChanged(int))},
     };
     try {
-        for (const auto& feed : feeds) {
-            if (state)
-                connect(feed.sender, feed.signal, this, SLOT(ControlValueChanged()),
-                        Qt::UniqueConnection);
-            else
-                disconnect(feed.sender, feed.signal, this, SLOT(ControlValueChanged()));
-        }
+        for (const auto& feed : feeds)
+            connect(feed.sender, feed.signal, this, SLOT(ControlValueChanged()),
+                    Qt::UniqueConnection);
     } catch (...) {
         const QString text = "Unexpected error occured while connecting signals.";
         if (operatorPrompt)
@@ -116,18 +98,28 @@ void MainWindow::ConnectToValueChanged(bool state)
     }
 }
 
+void MainWindow::ConnectToValueChanged(bool state)
+{
+    if (state)
+        echo.valueChange.Lower();
+    else
+        echo.valueChange.Raise();
+}
+
 // --- Edits -------------------------------------------------------------------
 
 void MainWindow::ControlValueChanged()
 {
-    ConnectToValueChanged(false);
+    if (echo.valueChange.IsRaised())
+        return;
+    // The interlock and the upsert below set widgets of this panel.
+    EchoGuard::Scope quiet(echo.valueChange);
     ControlValues2DrvSettings();
     CheckEnableConstraints();
     if (IsChecked(ui->cbAutoApplyChanges))
         zorvekDrv.WriteDriverValues();
     ListValues();
     UpsertConfiguration("Custom settings");
-    ConnectToValueChanged(true);
 }
 
 void MainWindow::ControlValues2DrvSettings()
@@ -162,11 +154,11 @@ void MainWindow::ControlValues2DrvSettings()
 
 void MainWindow::DrvSettings2ControlValues()
 {
-    ConnectToValueChanged(false);
-    ConnectToPositionValueChanged(false);
+    EchoGuard::Scope quietEdits(echo.valueChange);
+    EchoGuard::Scope quietFanIn(echo.positionFanIn);
     // Applying a whole block sends nothing: the by-name refreshes of the
     // limit and speed boxes would otherwise send it half-loaded.
-    ConnectToPositionByNameHandlers(false);
+    EchoGuard::Scope quietBlock(echo.positionBlockLoad);
     // The widgets are set from copies taken now: handlers that run on the
     // way (the DC-motor group's mode switch, the position panel's by-name
     // refreshes) read half-loaded widgets back into the records, and values
@@ -232,15 +224,13 @@ void MainWindow::DrvSettings2ControlValues()
     // One refresh with everything shown: the target controls span the new
     // limits and the speed page its new range.
     RefreshTrajectoryControls();
-    ConnectToPositionByNameHandlers(true);
 
     ui->cbStepMode->setEnabled(!IsChecked(ui->cbDCMotorMode));
 
-    AttachHandler(ui->gbPWMControl, SIGNAL(toggled(bool)), this,
-                  SLOT(on_gbPWMControl_toggled(bool)), false);
-    ui->gbPWMControl->setChecked(IsChecked(ui->cbDCMotorMode));
-    AttachHandler(ui->gbPWMControl, SIGNAL(toggled(bool)), this,
-                  SLOT(on_gbPWMControl_toggled(bool)), true);
+    {
+        EchoGuard::Scope quietModeSwitch(echo.pwmModeSwitch);
+        ui->gbPWMControl->setChecked(IsChecked(ui->cbDCMotorMode));
+    }
 
     ui->leDriverName->setText(s.DriverName);
     ui->sbI2CAddress->setValue(s.I2CAddress);
@@ -248,8 +238,6 @@ void MainWindow::DrvSettings2ControlValues()
 
     ControlValues2DrvSettings();
     ListValues();
-    ConnectToValueChanged(true);
-    ConnectToPositionValueChanged(true);
 }
 
 // --- The mode interlock ------------------------------------------------------
@@ -257,74 +245,53 @@ void MainWindow::DrvSettings2ControlValues()
 void MainWindow::CheckEnableConstraints()
 {
     const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
-    const bool P = s.PWMMode;
-    const bool B = s.BINxButtonsMode;
-    const bool A = s.AutoRunMode;
+    const ModeInterlock m = ModeInterlockFor(s.PWMMode, s.BINxButtonsMode, s.AutoRunMode);
 
-    ui->gbStepMode->setEnabled(!A && !P);
-    ui->cbEnableBINxUpDown->setEnabled(!A && !P);
-    ui->cbEnableAutoRun->setEnabled(!B && !P);
-    ui->tabStepDirControl->setEnabled(!B && !P && !A);
-    ui->tabPositionControl->setEnabled(!P);
-    ui->tabPWMControl->setEnabled(!A && !B);
-    ui->tabInternalNavigation->setEnabled(!B && !A);
-    ui->tabExternalNavigation->setEnabled(!A);
-    ui->tabSpeedMode->setEnabled(!B);
+    ui->gbStepMode->setEnabled(m.stepModeGroup);
+    ui->cbEnableBINxUpDown->setEnabled(m.binxUpDownBox);
+    ui->cbEnableAutoRun->setEnabled(m.autoRunBox);
+    ui->tabStepDirControl->setEnabled(m.stepDirPage);
+    ui->tabPositionControl->setEnabled(m.positionPage);
+    ui->tabPWMControl->setEnabled(m.pwmPage);
+    ui->tabInternalNavigation->setEnabled(m.internalNavigationPage);
+    ui->tabExternalNavigation->setEnabled(m.externalNavigationPage);
+    ui->tabSpeedMode->setEnabled(m.speedModePage);
     // A change of the group's state runs the DC-motor mode switch.
-    ui->gbPWMControl->setChecked(P);
-    ui->cbDCMotorMode->setEnabled(!A && !B);
-    ui->cbEnableBINxButtonsPosCtrl->setChecked(B);
-    ui->cbEnableAutoRunPosCtrl->setChecked(A);
+    ui->gbPWMControl->setChecked(s.PWMMode);
+    ui->cbDCMotorMode->setEnabled(m.dcMotorBox);
+    ui->cbEnableBINxButtonsPosCtrl->setChecked(s.BINxButtonsMode);
+    ui->cbEnableAutoRunPosCtrl->setChecked(s.AutoRunMode);
 
-    const bool standAlone = A || B;
     for (QWidget* target :
          {static_cast<QWidget*>(ui->sbFinPos), static_cast<QWidget*>(ui->sbPosLimitLower),
           static_cast<QWidget*>(ui->sbPosLimitUpper), static_cast<QWidget*>(ui->vsFinPos)})
-        target->setEnabled(!standAlone);
+        target->setEnabled(m.targetControls);
     for (QWidget* bin :
          {static_cast<QWidget*>(ui->btnTestBIN1), static_cast<QWidget*>(ui->btnTestBIN2),
           static_cast<QWidget*>(ui->sbBIN1Steps), static_cast<QWidget*>(ui->sbBIN2Steps)})
-        bin->setEnabled(standAlone);
-    ui->cbDCMotorMode->setEnabled(!standAlone);
-    ui->btnSetDefault->setEnabled(!standAlone);
-    if (P)
-        ui->btnSetDefault->setEnabled(false);
+        bin->setEnabled(m.binControls);
+    // The handlers above may have changed these: the interlock has the last word.
+    ui->cbDCMotorMode->setEnabled(m.dcMotorBox);
+    ui->btnSetDefault->setEnabled(m.setDefaultButton);
 }
 
 // --- Timing read-out and register listing ------------------------------------
 
 void MainWindow::ListValues()
 {
-    const ZorvekDRV& d = zorvekDrv;
-    const DriverSettingsRecord& s = d.DriverSettings;
-    const double DT = d.DeadTimeNs[s.DTIME & predriverCodeMask];
-    const double TD = d.GateDriveTimeNs[s.TDRIVE & predriverCodeMask];
-    const double ID = d.GateDriveCurrentMa[s.IDRIVE & predriverCodeMask];
-    const double Q = d.GateChargeNc;
-    const double TB = s.BlankingTime;
-    const double TO = s.FixedOffTime;
-    const double TM = s.MixedDecayTime;
-    // Estimated PWM frequency in Hz: one period is two dead times, the
-    // blanking time and the fixed off time.
-    const double f = 1e9 / (2 * DT + 1000 * TB + 1000 * TO);
-
+    const TimingReadout readout = TimingReadoutOf(zorvekDrv);
     QPlainTextEdit* pane = ui->pteRegistersValues;
     pane->clear();
-    pane->appendPlainText(QString::asprintf(
-        "IDRIVE > Q / RT == %0.1fmA > %0.1fnC / %0.1fns = %0.1fmA", ID, Q, DT, 1000 * Q / DT));
-    pane->appendPlainText(QString::asprintf("TDRIVE > 2 x RT == %0.1fns > %0.1fns", TD, 2 * DT));
-    pane->appendPlainText(QString::asprintf(
-        "DTIME = %0.1fns, TBLANK = %0.0fns, TOFF = %0.0fns, (TDECAY = %0.0fns) >> fPWM ~ %0.1fkHz",
-        DT, 1000 * TB, 1000 * TO, 1000 * TM, f / 1000));
-    pane->appendPlainText(QString::asprintf("Q < 20mA/4xfPWM == %0.1fnC", 0.02 / (4 * f) * 1e9));
+    for (const QString& line : readout.checks)
+        pane->appendPlainText(line);
     pane->appendPlainText(zorvekDrv.DrvSettings2List());
     zorvekDrv.DrvSettings2Registers();
     pane->appendPlainText(zorvekDrv.Registers2List());
 
-    ui->lblTblank->setText(QString::asprintf("%0.2fus", TB));
-    ui->lblTdecay->setText(QString::asprintf("%0.1fus", TM));
-    ui->lblToff->setText(QString::asprintf("%0.1fus", TO));
-    ui->lblTon->setText(QString::asprintf("%0.2fus < ", std::max(TD / 1000, TB)));
+    ui->lblTblank->setText(readout.blanking);
+    ui->lblTdecay->setText(readout.mixedDecay);
+    ui->lblToff->setText(readout.fixedOff);
+    ui->lblTon->setText(readout.onTime);
 }
 
 void MainWindow::DisplayDrvValues()
@@ -335,32 +302,35 @@ void MainWindow::DisplayDrvValues()
 }
 
 // --- Slider and spin box pairs -----------------------------------------------
-// Each handler detaches the opposite handler of its pair while it sets the
-// other widget, so the pair does not bounce; ControlValueChanged stays
-// attached to the sliders, the only ones of the pair that feed it.
+// Each handler keeps the opposite handler of its pair quiet while it sets the
+// other widget, so the pair does not bounce; ControlValueChanged still runs
+// for the sliders, the only ones of the pair that feed it.
 
 void MainWindow::on_hsBlankingTime_valueChanged()
 {
-    const char* opposite = SLOT(on_dsbBlankingTime_valueChanged(double));
-    AttachHandler(ui->dsbBlankingTime, SIGNAL(valueChanged(double)), this, opposite, false);
-    ui->dsbBlankingTime->setValue((ui->hsBlankingTime->value() + 1) * blankingStepUs);
-    AttachHandler(ui->dsbBlankingTime, SIGNAL(valueChanged(double)), this, opposite, true);
+    if (echo.blankingPair.IsRaised())
+        return;
+    EchoGuard::Scope quiet(echo.blankingPair);
+    ui->dsbBlankingTime->setValue((ui->hsBlankingTime->value() + 1) * SetupRules::blankingStepUs);
 }
 
 void MainWindow::on_dsbBlankingTime_valueChanged(double value)
 {
-    const char* opposite = SLOT(on_hsBlankingTime_valueChanged());
-    AttachHandler(ui->hsBlankingTime, SIGNAL(valueChanged(int)), this, opposite, false);
-    ui->hsBlankingTime->setValue(BlankingSlider(value));
-    AttachHandler(ui->hsBlankingTime, SIGNAL(valueChanged(int)), this, opposite, true);
+    if (echo.blankingPair.IsRaised())
+        return;
+    EchoGuard::Scope quiet(echo.blankingPair);
+    ui->hsBlankingTime->setValue(SetupRules::BlankingCode(value));
 }
 
 void MainWindow::on_hsFixedOffTime_valueChanged()
 {
-    const char* opposite = SLOT(on_dsbFixedOffTime_valueChanged(double));
-    AttachHandler(ui->dsbFixedOffTime, SIGNAL(valueChanged(double)), this, opposite, false);
-    ui->dsbFixedOffTime->setValue((ui->hsFixedOffTime->value() + 1) * halfMicrosecondStepUs);
-    AttachHandler(ui->dsbFixedOffTime, SIGNAL(valueChanged(double)), this, opposite, true);
+    if (echo.fixedOffPair.IsRaised())
+        return;
+    {
+        EchoGuard::Scope quiet(echo.fixedOffPair);
+        ui->dsbFixedOffTime->setValue((ui->hsFixedOffTime->value() + 1) *
+                                      SetupRules::halfMicrosecondStepUs);
+    }
     // The mixed decay time never outlasts the fixed off time.
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
         ui->hsMixedDecayTime->setValue(ui->hsFixedOffTime->value());
@@ -368,20 +338,25 @@ void MainWindow::on_hsFixedOffTime_valueChanged()
 
 void MainWindow::on_dsbFixedOffTime_valueChanged(double value)
 {
-    const char* opposite = SLOT(on_hsFixedOffTime_valueChanged());
-    AttachHandler(ui->hsFixedOffTime, SIGNAL(valueChanged(int)), this, opposite, false);
-    ui->hsFixedOffTime->setValue(HalfMicrosecondSlider(value));
-    AttachHandler(ui->hsFixedOffTime, SIGNAL(valueChanged(int)), this, opposite, true);
+    if (echo.fixedOffPair.IsRaised())
+        return;
+    {
+        EchoGuard::Scope quiet(echo.fixedOffPair);
+        ui->hsFixedOffTime->setValue(SetupRules::HalfMicrosecondCode(value));
+    }
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
         ui->hsMixedDecayTime->setValue(ui->hsFixedOffTime->value());
 }
 
 void MainWindow::on_hsMixedDecayTime_valueChanged()
 {
-    const char* opposite = SLOT(on_dsbMixedDecayTime_valueChanged(double));
-    AttachHandler(ui->dsbMixedDecayTime, SIGNAL(valueChanged(double)), this, opposite, false);
-    ui->dsbMixedDecayTime->setValue((ui->hsMixedDecayTime->value() + 1) * halfMicrosecondStepUs);
-    AttachHandler(ui->dsbMixedDecayTime, SIGNAL(valueChanged(double)), this, opposite, true);
+    if (echo.mixedDecayPair.IsRaised())
+        return;
+    {
+        EchoGuard::Scope quiet(echo.mixedDecayPair);
+        ui->dsbMixedDecayTime->setValue((ui->hsMixedDecayTime->value() + 1) *
+                                        SetupRules::halfMicrosecondStepUs);
+    }
     // A longer mixed decay time pushes the fixed off time up with it.
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
         ui->hsFixedOffTime->setValue(ui->hsMixedDecayTime->value());
@@ -389,10 +364,12 @@ void MainWindow::on_hsMixedDecayTime_valueChanged()
 
 void MainWindow::on_dsbMixedDecayTime_valueChanged(double value)
 {
-    const char* opposite = SLOT(on_hsMixedDecayTime_valueChanged());
-    AttachHandler(ui->hsMixedDecayTime, SIGNAL(valueChanged(int)), this, opposite, false);
-    ui->hsMixedDecayTime->setValue(HalfMicrosecondSlider(value));
-    AttachHandler(ui->hsMixedDecayTime, SIGNAL(valueChanged(int)), this, opposite, true);
+    if (echo.mixedDecayPair.IsRaised())
+        return;
+    {
+        EchoGuard::Scope quiet(echo.mixedDecayPair);
+        ui->hsMixedDecayTime->setValue(SetupRules::HalfMicrosecondCode(value));
+    }
     if (ui->hsMixedDecayTime->value() > ui->hsFixedOffTime->value())
         ui->hsFixedOffTime->setValue(ui->hsMixedDecayTime->value());
 }
@@ -410,19 +387,23 @@ void MainWindow::on_cbEnableAdvancedDriverSetup_stateChanged(int state)
 void MainWindow::on_btnReadDrvValues_clicked()
 {
     ui->leDriverName->clear();
-    ConnectToValueChanged(false);
-    ui->dsbFSCurrent->setValue(0.0);
-    ConnectToValueChanged(true);
+    {
+        EchoGuard::Scope quiet(echo.valueChange);
+        ui->dsbFSCurrent->setValue(0.0);
+    }
     zorvekDrv.DelayMs(readRequestGapMs);
     zorvekDrv.GetDriverValues();
     zorvekDrv.DelayMs(readRequestGapMs);
     zorvekDrv.GetDriverName();
 }
 
+// Values refused by the last check (logged) are neither named nor saved in
+// the module: the button writes all or nothing.
 void MainWindow::on_btnWriteDrvValues_clicked()
 {
     ControlValues2DrvSettings();
-    zorvekDrv.WriteDriverValues();
+    if (!zorvekDrv.WriteDriverValues())
+        return;
     zorvekDrv.SetDriverName(ui->leDriverName->text());
     zorvekDrv.SaveDriverValues();
     UpsertConfiguration("Driver values");
@@ -430,6 +411,5 @@ void MainWindow::on_btnWriteDrvValues_clicked()
 
 void MainWindow::on_btnResetFaults_clicked()
 {
-    zorvekDrv.outputReport[OutputReport::commandCode] = Command::resetFaults;
-    zorvekDrv.SendHIDReport();
+    zorvekDrv.ResetFaults();
 }

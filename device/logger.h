@@ -2,13 +2,11 @@
 
 #include <QFile>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-class QPlainTextEdit;
-
 // The one log writer: every line is stamped with the local time and goes to
-// the log file (UTF-8, flushed per line) and to the log pane.
+// the log file (UTF-8, flushed per line) and out through lineWritten, which
+// the window connects to its log pane and the command line to stderr.
 class Logger : public QObject
 {
     Q_OBJECT
@@ -17,14 +15,17 @@ public:
     static constexpr qint64 maxFileSize = 2000000;
     static const char* const timestampPattern;
 
-    // pane may be null: the lines then go to the file only.
-    Logger(QObject* parent, const QString& fileName, QPlainTextEdit* pane);
+    // An empty fileName writes no file: the lines only go out as signals.
+    Logger(QObject* parent, const QString& fileName);
     ~Logger() override;
 
 public slots:
     void write(QString value);
 
+signals:
+    // The stamped line, as written to the file.
+    void lineWritten(const QString& line);
+
 private:
     QFile file;
-    QPointer<QPlainTextEdit> pane;
 };

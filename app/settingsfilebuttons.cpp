@@ -2,10 +2,9 @@
 // and the configuration entry named after it.
 
 #include "appglobals.h"
-#include "config/handlerattachment.h"
-#include "config/settingsfiledialogs.h"
-#include "logger.h"
+#include "device/logger.h"
 #include "mainwindow.h"
+#include "settingsfiledialogs.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -34,19 +33,14 @@ void MainWindow::on_pbSaveSettings_clicked()
     }
     logger->write("Settings saved to file: " + fileName);
 
-    QComboBox* list = ui->cbConfigurations;
-    const char* handler = SLOT(on_cbConfigurations_currentIndexChanged(int));
-    AttachHandler(list, SIGNAL(currentIndexChanged(int)), this, handler, false);
-    const int custom = list->findText("Custom settings", Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // Removing the current entry makes another one current: nothing is applied.
+    EchoGuard::Scope quiet(echo.configurationSelection);
+    const int custom = ConfigurationStore::IndexOf("Custom settings");
     if (custom >= 0) {
-        // The entries after it move up, each with its trajectory block.
-        for (int i = custom; i + 1 < configurationTexts.size(); ++i)
-            trajectoryBlocks[i] = trajectoryBlocks[i + 1];
-        configurationTexts.removeAt(custom);
-        list->removeItem(custom);
+        ConfigurationStore::Remove(custom);
+        ui->cbConfigurations->removeItem(custom);
     }
     UpsertConfiguration(EntryNameOf(fileName));
-    AttachHandler(list, SIGNAL(currentIndexChanged(int)), this, handler, true);
 }
 
 void MainWindow::on_pbLoadSettings_clicked()
@@ -57,7 +51,10 @@ void MainWindow::on_pbLoadSettings_clicked()
         logger->write("Loading settings from file canceled.");
         return;
     }
-    zorvekDrv.LoadSettings(fileName);
+    // A refused value keeps what the panel shows, so the record must hold it.
+    ControlValues2DrvSettings();
+    if (!zorvekDrv.LoadSettings(fileName))
+        return;
     DrvSettings2ControlValues();
     logger->write("Settings loaded from file: " + fileName);
     UpsertConfiguration(EntryNameOf(fileName));

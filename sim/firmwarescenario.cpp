@@ -1,4 +1,4 @@
-#include "firmwarescenario.h"
+#include "sim/firmwarescenario.h"
 
 #include "sim/virtualbus.h"
 

@@ -1,0 +1,508 @@
+#include "cmdactions.h"
+
+#include "cmdoutput.h"
+#include "exitcodes.h"
+
+#include "config/settingscheck.h"
+#include "config/setuprules.h"
+#include "config/trajectorydefaults.h"
+#include "device/driverstatustexts.h"
+#include "device/moduleprobe.h"
+#include "device/realtimerecorder.h"
+#include "device/zorvekdrv.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+
+#include <cmath>
+
+namespace {
+constexpr int listReplyMs = 300;
+constexpr int valuesReplyMs = 2000;
+constexpr int firstReportsMs = 1000;
+constexpr int restartMs = 10000;
+// The module streams one real-time report every 10 ms.
+constexpr double reportPeriodS = 0.010;
+// Status: the window's voltage and temperature are the middle mean of five reports.
+constexpr int statusReports = RTDataRecord::historyLength;
+constexpr int defaultPwmFrequency = 20000;
+constexpr double arrivalMarginS = 2.0;
+constexpr double arrivalSlack = 1.5;
+constexpr int progressSteps = 10;
+
+// The registers that carry the driver values (all but STATUS).
+constexpr int settingRegisters = RegisterImage::count - 1;
+
+// Seconds a trapezoid move of distance steps takes at most, or -1 when the
+// profile cannot move at all.
+double MoveSeconds(double distance, const TrajectoryData& t)
+{
+    if (t.MaxSpeed <= 0 || t.MaxAccel <= 0 || t.MaxDecel <= 0)
+        return -1;
+    const double v = t.MaxSpeed;
+    return distance / v + v / (2.0 * t.MaxAccel) + v / (2.0 * t.MaxDecel);
+}
+} // namespace
+
+CmdActions::CmdActions(const CmdRequest& request)
+    : request(request), prompt(request.updateFirmware && request.yes)
+{
+}
+
+int CmdActions::Run()
+{
+    int code = ExitCode::done;
+    if (request.list && (code = List()) != ExitCode::done)
+        return code;
+    if (!request.checkSettingsFile.isEmpty() && (code = CheckSettings()) != ExitCode::done)
+        return code;
+    if (!request.NeedsModule())
+        return ExitCode::done;
+
+    // A bad file is refused before any module is touched.
+    if (!request.settingsFile.isEmpty()) {
+        const auto problems =
+            SettingsCheck::CheckSettingsFile(request.settingsFile, SettingsLimits());
+        for (const SettingsProblem& problem : problems)
+            PrintError(request.settingsFile + ": " + SettingsCheck::ProblemLine(problem));
+        if (!problems.isEmpty())
+            return ExitCode::badUsage;
+    }
+
+    zorvekDrv.prompt = &prompt;
+    zorvekDrv.Trajectory = DefaultTrajectorySettings();
+    session = std::make_unique<CmdSession>();
+    // A module in its boot loader is updated while it connects.
+    if (request.updateFirmware)
+        ShowUpdateProgress();
+    if ((code = session->Connect(request.serial)) != ExitCode::done)
+        return code;
+    if (!prompt.lastQuestion.isEmpty() && !request.updateFirmware)
+        PrintNote("note: " + prompt.lastQuestion.section(" Click OK", 0, 0) +
+                  " (see --update-firmware)");
+
+    if (request.updateFirmware && (code = Checked("--update-firmware", UpdateFirmware())))
+        return code;
+    if (!request.settingsFile.isEmpty() && (code = Checked("--settings", WriteSettings())))
+        return code;
+    if (request.name && (code = Checked("--name", SetName())))
+        return code;
+    if (!request.getSettingsFile.isEmpty() && (code = Checked("--get-settings", GetSettings())))
+        return code;
+    if (request.resetFaults && (code = Send("--reset-faults", &ZorvekDRV::ResetFaults)))
+        return code;
+    if (request.enable && (code = Send("--enable", &ZorvekDRV::EnableDriver)))
+        return code;
+    if (request.sleep && (code = Send("--sleep", &ZorvekDRV::SleepDriver)))
+        return code;
+    if (request.stop && (code = Send("--stop", &ZorvekDRV::StopTrajectory)))
+        return code;
+    if (request.home && (code = Send("--home", &ZorvekDRV::SetHome)))
+        return code;
+    if (request.speed && (code = Checked("--speed", Speed())))
+        return code;
+    if (request.position && (code = Checked("--position", Position())))
+        return code;
+    if (request.pwmA && (code = Checked("--pwm", Pwm())))
+        return code;
+    if (!request.recordFile.isEmpty() && (code = Checked("--record", Record())))
+        return code;
+    if (request.status && (code = Checked("--status", Status())))
+        return code;
+    if (request.restart) {
+        zorvekDrv.RestartDevice();
+        if ((code = Checked("--restart", ExitCode::done)))
+            return code;
+        PrintLine("Module " + session->Serial() + " is restarting.");
+    }
+    return ExitCode::done;
+}
+
+int CmdActions::Send(const char* option, void (ZorvekDRV::*command)())
+{
+    if (int code = RefuseInBootloader(option))
+        return code;
+    (zorvekDrv.*command)();
+    return Checked(option, ExitCode::done);
+}
+
+int CmdActions::Checked(const char* option, int exitCode)
+{
+    if (exitCode != ExitCode::done)
+        return exitCode;
+    if (session->Lost()) {
+        PrintError(QString("module %1 was lost during %2").arg(session->Serial(), option));
+        return ExitCode::noModule;
+    }
+    return ExitCode::done;
+}
+
+bool CmdActions::InBootloader() const
+{
+    return zorvekDrv.DeviceInfo.BootloaderMode;
+}
+
+int CmdActions::RefuseInBootloader(const char* option)
+{
+    if (!InBootloader())
+        return ExitCode::done;
+    PrintError(QString("%1: module %2 is in its boot loader; bring its firmware up with "
+                       "--update-firmware --yes")
+                   .arg(option, session->Serial()));
+    return ExitCode::failed;
+}
+
+bool CmdActions::WaitForRealTime(int count, int timeoutMs)
+{
+    if (!streamAsked) {
+        zorvekDrv.EnableRTStream();
+        streamAsked = true;
+    }
+    const int target = session->RealTimeReports() + count;
+    return session->WaitFor([&] { return session->RealTimeReports() >= target; }, timeoutMs);
+}
+
+// --- Without a module ---------------------------------------------------------
+
+int CmdActions::List()
+{
+    const QList<ModuleListing> modules = ListModules(true, listReplyMs);
+    for (const ModuleListing& module : modules)
+        PrintLine(ListingLine(module));
+    if (modules.isEmpty()) {
+        PrintError("no Zorvek88 module found");
+        return ExitCode::noModule;
+    }
+    return ExitCode::done;
+}
+
+int CmdActions::CheckSettings()
+{
+    const QString& file = request.checkSettingsFile;
+    const auto problems = SettingsCheck::CheckSettingsFile(file, SettingsLimits());
+    for (const SettingsProblem& problem : problems)
+        PrintLine(file + ": " + SettingsCheck::ProblemLine(problem));
+    if (!problems.isEmpty())
+        return ExitCode::badUsage;
+    PrintLine(file + ": OK");
+    return ExitCode::done;
+}
+
+// --- Firmware -----------------------------------------------------------------
+
+void CmdActions::ShowUpdateProgress()
+{
+    QObject::connect(&zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, session.get(), [this] {
+        const int first = ModuleFlash::firstApplicationSector * ModuleFlash::subsectorsPerSector;
+        const int total = (ModuleFlash::lastSector + 1) * ModuleFlash::subsectorsPerSector - first;
+        const int percent = (zorvekDrv.fwProgressValue - first + 1) * 100 / total;
+        if (percent / progressSteps != progressShown) {
+            progressShown = percent / progressSteps;
+            PrintNote(QString("Writing firmware: %1 %").arg(percent));
+        }
+    });
+}
+
+// The device object's own check ran on connecting: the prompt agreed to an
+// update only with --yes. From the application, the check has restarted the
+// module into its boot loader, where the next check writes the image; from
+// the boot loader it has written it already. Either way the module restarts
+// into its new firmware, which is checked before the call says it is done.
+int CmdActions::UpdateFirmware()
+{
+    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo;
+    const QString carried = QString::asprintf("0x%02X%02X", ModuleIdentity::firmwareVersionMajor,
+                                              ModuleIdentity::firmwareVersionMinor);
+    if (prompt.lastQuestion.isEmpty()) {
+        if (info.BootloaderMode)
+            PrintLine("Module " + session->Serial() + " is in its boot loader with a valid " +
+                      carried + " firmware; nothing to update.");
+        else
+            PrintLine("Module " + session->Serial() + " runs firmware " + carried +
+                      ", the version carried; nothing to update.");
+        return ExitCode::done;
+    }
+    if (!request.yes) {
+        PrintLine("Would update module " + session->Serial() + ": " + prompt.lastQuestion);
+        PrintLine("Nothing was changed; run again with --yes to update.");
+        return ExitCode::done;
+    }
+
+    // From the application: once into the boot loader, once into the new
+    // firmware. From the boot loader: once.
+    for (int restart = 0; restart < 2; ++restart) {
+        const int code = session->Reconnect(restartMs);
+        if (code != ExitCode::done)
+            return code;
+        if (!zorvekDrv.DeviceInfo.BootloaderMode)
+            break;
+    }
+    const DeviceInfoRecord& now = zorvekDrv.DeviceInfo;
+    if (now.BootloaderMode || !now.FirmwareCurrent) {
+        PrintError(QString("firmware update of module %1 failed: it runs 0x%2%3%4")
+                       .arg(session->Serial())
+                       .arg(now.AppVersionHigh, 2, 16, QChar('0'))
+                       .arg(now.AppVersionLow, 2, 16, QChar('0'))
+                       .arg(now.BootloaderMode ? " in its boot loader" : ""));
+        return ExitCode::failed;
+    }
+    PrintLine("Module " + session->Serial() + " updated to firmware " + carried + ".");
+    return ExitCode::done;
+}
+
+// --- Settings -----------------------------------------------------------------
+
+int CmdActions::WriteSettings()
+{
+    if (int code = RefuseInBootloader("--settings"))
+        return code;
+    if (!zorvekDrv.LoadSettings(request.settingsFile)) {
+        PrintError("cannot load " + request.settingsFile);
+        return ExitCode::badUsage;
+    }
+    settingsLoaded = true;
+    // The window holds the values in its boxes and derives the register
+    // codes through its sliders; here the same rules run on the record.
+    SetupRules::HoldAsShown(zorvekDrv.DriverSettings, SettingsLimits().FullScaleCurrentMax);
+    SetupRules::DeriveCodes(zorvekDrv.DriverSettings);
+    const QString name = zorvekDrv.DriverSettings.DriverName;
+    // The file passed its check, so the last check before sending refuses
+    // nothing here; should it, nothing further goes out.
+    if (!zorvekDrv.WriteDriverValues()) {
+        PrintError("the settings of " + request.settingsFile +
+                   " were not written: a value is outside its valid set");
+        return ExitCode::badUsage;
+    }
+    zorvekDrv.SetDriverName(name);
+    zorvekDrv.SaveDriverValues();
+    if (session->Lost())
+        return ExitCode::done; // Checked() reports it
+    const RegisterImage sent = zorvekDrv.Registers;
+
+    // Read back what the module now holds: a write it did not take is not done.
+    const DriverSettingsRecord loaded = zorvekDrv.DriverSettings;
+    const TrajectoryData trajectory = zorvekDrv.Trajectory;
+    if (!session->ReadDriverValues(valuesReplyMs)) {
+        if (!session->Lost())
+            PrintError("module " + session->Serial() + " did not answer the read-back");
+        return session->Lost() ? ExitCode::done : ExitCode::failed;
+    }
+    for (int i = 0; i < settingRegisters; ++i) {
+        if ((zorvekDrv.Registers.Register[i] & 0xFFF) != (sent.Register[i] & 0xFFF)) {
+            PrintError(QString("module %1 did not take the settings (register %2 reads 0x%3, "
+                               "0x%4 was sent)")
+                           .arg(session->Serial())
+                           .arg(i)
+                           .arg(zorvekDrv.Registers.Register[i], 3, 16, QChar('0'))
+                           .arg(sent.Register[i], 3, 16, QChar('0')));
+            return ExitCode::failed;
+        }
+    }
+    if (zorvekDrv.DriverSettings.DriverName != name) {
+        PrintError(QString("module %1 did not take the name \"%2\"").arg(session->Serial(), name));
+        return ExitCode::failed;
+    }
+    // The times and the trajectory block stay as the file gave them, for
+    // --get-settings and --position in the same call.
+    zorvekDrv.DriverSettings = loaded;
+    zorvekDrv.Trajectory = trajectory;
+    PrintLine("Settings " + request.settingsFile + " written to module " + session->Serial() +
+              " and stored.");
+    return ExitCode::done;
+}
+
+int CmdActions::SetName()
+{
+    if (int code = RefuseInBootloader("--name"))
+        return code;
+    zorvekDrv.SetDriverName(*request.name);
+    return ExitCode::done;
+}
+
+int CmdActions::GetSettings()
+{
+    if (int code = RefuseInBootloader("--get-settings"))
+        return code;
+    if (!session->ReadDriverValues(valuesReplyMs)) {
+        if (!session->Lost())
+            PrintError("module " + session->Serial() + " did not send its driver values");
+        return session->Lost() ? ExitCode::done : ExitCode::failed;
+    }
+    // Saved as the window saves what it read: the values as its boxes show them.
+    SetupRules::HoldAsShown(zorvekDrv.DriverSettings, SettingsLimits().FullScaleCurrentMax);
+    if (!zorvekDrv.SaveSettings(request.getSettingsFile)) {
+        PrintError("cannot write " + request.getSettingsFile);
+        return ExitCode::failed;
+    }
+    PrintLine("Settings of module " + session->Serial() + " written to " + request.getSettingsFile +
+              ".");
+    return ExitCode::done;
+}
+
+// --- Motion -------------------------------------------------------------------
+
+int CmdActions::Speed()
+{
+    if (int code = RefuseInBootloader("--speed"))
+        return code;
+    const int produced = zorvekDrv.SetStepFrequency(*request.speed);
+    PrintLine(QString("Step speed set to %1 steps/s.").arg(produced));
+    return ExitCode::done;
+}
+
+int CmdActions::Position()
+{
+    if (int code = RefuseInBootloader("--position"))
+        return code;
+    // The speed profile goes with every move: the file's, or the module's own.
+    if (!settingsLoaded && !session->ReadDriverValues(valuesReplyMs))
+        return session->Lost() ? ExitCode::done : ExitCode::failed;
+    const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+    if (s.PWMMode || s.AutoRunMode || s.BINxButtonsMode) {
+        PrintError(QString("--position: module %1 is in %2 mode; position moves need it out of "
+                           "it (see --settings)")
+                       .arg(session->Serial(), s.PWMMode       ? "DC-motor"
+                                               : s.AutoRunMode ? "auto-run"
+                                                               : "BINx buttons"));
+        return ExitCode::failed;
+    }
+    TrajectoryData& t = zorvekDrv.Trajectory;
+    t.TargetPosition = *request.position;
+    if (!WaitForRealTime(1, firstReportsMs))
+        return session->Lost() ? ExitCode::done : ExitCode::failed;
+    const double seconds =
+        MoveSeconds(std::abs(double(t.TargetPosition) - zorvekDrv.RTData.CurrentPosition), t);
+    if (seconds < 0) {
+        PrintError("--position: the module's speed profile cannot move (MaxSpeed, MaxAccel and "
+                   "MaxDecel must be above 0)");
+        return ExitCode::failed;
+    }
+    zorvekDrv.WriteTrajectory();
+    if (!request.wait) {
+        PrintLine(QString("Moving to position %1.").arg(t.TargetPosition));
+        return ExitCode::done;
+    }
+    const double timeoutS = seconds * arrivalSlack + arrivalMarginS;
+    const int target = t.TargetPosition;
+    const bool arrived = session->WaitFor(
+        [&] {
+            return zorvekDrv.RTData.CurrentPosition == target && zorvekDrv.RTData.CurrentSpeed == 0;
+        },
+        int(timeoutS * 1000));
+    if (session->Lost())
+        return ExitCode::done;
+    if (!arrived) {
+        PrintError(QString("--position: timed out after %1 s waiting for position %2 (at %3)")
+                       .arg(timeoutS, 0, 'f', 1)
+                       .arg(target)
+                       .arg(zorvekDrv.RTData.CurrentPosition));
+        return ExitCode::failed;
+    }
+    PrintLine(QString("Reached position %1.").arg(target));
+    return ExitCode::done;
+}
+
+int CmdActions::Pwm()
+{
+    if (int code = RefuseInBootloader("--pwm"))
+        return code;
+    if (!WaitForRealTime(1, firstReportsMs))
+        return session->Lost() ? ExitCode::done : ExitCode::failed;
+    // Driving the bridges as PWM outputs with a stepper on them would spin
+    // it uncontrolled: the mode is changed only through the settings.
+    if (zorvekDrv.RTData.DriverMode != DriverMode::dcMotor) {
+        PrintError(QString("--pwm: module %1 is not in DC-motor mode (it is in %2 mode); set "
+                           "PWMMode=true with --settings first")
+                       .arg(session->Serial(), DriverModeText(zorvekDrv.RTData.DriverMode)));
+        return ExitCode::failed;
+    }
+    PWMSettingsRecord& pwm = zorvekDrv.PWM;
+    pwm.DutyA = *request.pwmA;
+    pwm.DutyB = *request.pwmB;
+    pwm.Frequency = request.pwmFrequency.value_or(defaultPwmFrequency);
+    zorvekDrv.CalcPWMSettings();
+    zorvekDrv.WritePWM();
+    PrintLine(QString("PWM duties A %1 %, B %2 % at %3 Hz.")
+                  .arg(pwm.DutyA)
+                  .arg(pwm.DutyB)
+                  .arg(pwm.ActualFrequency));
+    return ExitCode::done;
+}
+
+// --- Recording and status -----------------------------------------------------
+
+int CmdActions::Record()
+{
+    if (int code = RefuseInBootloader("--record"))
+        return code;
+    RealTimeRecorder recorder;
+    if (!recorder.Start(request.recordFile)) {
+        PrintError("cannot write " + request.recordFile + ": " + recorder.ErrorString());
+        return ExitCode::failed;
+    }
+    QString failure;
+    QObject::connect(&recorder, &RealTimeRecorder::writeFailed,
+                     [&failure](const QString& message) { failure = message; });
+    QObject::connect(session.get(), &CmdSession::realTimeReport, &recorder,
+                     [&recorder] { recorder.Append(zorvekDrv.RTData); });
+    if (!streamAsked) {
+        zorvekDrv.EnableRTStream();
+        streamAsked = true;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const int durationMs = int(request.recordSeconds * 1000);
+    session->WaitFor([&] { return !failure.isEmpty(); }, durationMs);
+    const double seconds = clock.elapsed() / 1000.0;
+    const qint64 rows = recorder.Stop();
+    if (!failure.isEmpty()) {
+        PrintError(failure);
+        return ExitCode::failed;
+    }
+    if (session->Lost()) {
+        PrintNote(QString("Recording stopped: %1 reports written to %2.")
+                      .arg(rows)
+                      .arg(request.recordFile));
+        return ExitCode::done; // Checked() reports the loss
+    }
+    const qint64 expected = qint64(std::floor(seconds / reportPeriodS));
+    PrintLine(QString("%1 reports written to %2 in %3 s; %4 dropped by the host.")
+                  .arg(rows)
+                  .arg(request.recordFile)
+                  .arg(seconds, 0, 'f', 1)
+                  .arg(qMax<qint64>(0, expected - rows)));
+    return ExitCode::done;
+}
+
+int CmdActions::Status()
+{
+    // The boot loader sends no real-time reports: only its identity is known.
+    const bool live = !InBootloader();
+    if (live && !session->ReadName(valuesReplyMs)) {
+        if (!session->Lost())
+            PrintError("module " + session->Serial() + " did not send its name");
+        return session->Lost() ? ExitCode::done : ExitCode::failed;
+    }
+    if (live && !WaitForRealTime(statusReports, firstReportsMs)) {
+        if (!session->Lost())
+            PrintError("module " + session->Serial() + " sent no real-time data");
+        return session->Lost() ? ExitCode::done : ExitCode::failed;
+    }
+    if (request.json) {
+        QJsonObject status = StatusObject();
+        if (!live) {
+            for (const char* key :
+                 {"supply_voltage_v", "power_ok", "temperature_c", "motor_current_a",
+                  "driver_status", "driver_status_text", "fault_flags", "faults", "inputs", "mode",
+                  "mode_text", "position_steps", "speed_steps_per_s", "tick_rate_per_s"})
+                status.insert(key, QJsonValue::Null);
+        }
+        PrintLine(QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact)));
+    } else {
+        PrintLine(
+            live
+                ? StatusText()
+                : QString("Module %1 is in its boot loader; no live data.").arg(session->Serial()));
+    }
+    return ExitCode::done;
+}

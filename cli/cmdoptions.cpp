@@ -1,0 +1,345 @@
+#include "cmdoptions.h"
+
+#include <QTextStream>
+
+#include <functional>
+
+namespace {
+// One option of the table: names, the name of its value (empty for a flag),
+// its help line, and what it sets. A setter returns an error text or "".
+struct Option
+{
+    const char* shortName; // without the dash, or nullptr
+    const char* longName;  // without the dashes
+    const char* valueName; // nullptr for a flag
+    const char* help;
+    std::function<QString(CmdRequest&, const QString&)> set;
+};
+
+QString Integer(const QString& text, const char* what, int minimum, int maximum, int* value)
+{
+    bool ok = false;
+    const qlonglong number = text.trimmed().toLongLong(&ok);
+    if (!ok || number < minimum || number > maximum)
+        return QString("%1 must be a whole number from %2 to %3, not '%4'")
+            .arg(what)
+            .arg(minimum)
+            .arg(maximum)
+            .arg(text);
+    *value = int(number);
+    return {};
+}
+
+constexpr int stepClockHz = 4800000;
+constexpr int positionLimit = 100000000;
+constexpr int pwmFrequencyMinimum = 10;
+constexpr int pwmFrequencyMaximum = 100000;
+constexpr int longestRecordSeconds = 24 * 3600;
+constexpr int helpColumn = 30;
+constexpr int helpWidth = 79;
+
+const std::vector<Option>& Options()
+{
+    static const std::vector<Option> options = {
+        {"h", "help", nullptr, "show this help and exit",
+         [](CmdRequest& r, const QString&) {
+             r.help = true;
+             return QString();
+         }},
+        {nullptr, "version", nullptr, "show the program version and exit",
+         [](CmdRequest& r, const QString&) {
+             r.version = true;
+             return QString();
+         }},
+        {nullptr, "list", nullptr,
+         "list the modules found: serial, product, firmware version, application or boot loader",
+         [](CmdRequest& r, const QString&) {
+             r.list = true;
+             return QString();
+         }},
+        {"d", "serial", "SERIAL", "the module to use (needed when more than one is plugged in)",
+         [](CmdRequest& r, const QString& v) {
+             r.serial = v.trimmed();
+             return r.serial.isEmpty() ? QString("--serial needs a serial number") : QString();
+         }},
+        {"s", "status", nullptr, "print one snapshot of the module's live state",
+         [](CmdRequest& r, const QString&) {
+             r.status = true;
+             return QString();
+         }},
+        {nullptr, "json", nullptr, "print the status as one JSON object",
+         [](CmdRequest& r, const QString&) {
+             r.json = true;
+             return QString();
+         }},
+        {nullptr, "record", "FILE.csv",
+         "write every real-time report to a CSV file (needs --seconds)",
+         [](CmdRequest& r, const QString& v) {
+             r.recordFile = v;
+             return QString();
+         }},
+        {nullptr, "seconds", "N", "how long --record records",
+         [](CmdRequest& r, const QString& v) {
+             bool ok = false;
+             r.recordSeconds = v.toDouble(&ok);
+             if (!ok || !(r.recordSeconds > 0) || r.recordSeconds > longestRecordSeconds)
+                 return QString("--seconds must be a number above 0 and at most %1, not '%2'")
+                     .arg(longestRecordSeconds)
+                     .arg(v);
+             return QString();
+         }},
+        {nullptr, "get-settings", "FILE.zvs",
+         "read the module's driver values, name and trajectory settings into a settings file",
+         [](CmdRequest& r, const QString& v) {
+             r.getSettingsFile = v;
+             return QString();
+         }},
+        {nullptr, "settings", "FILE.zvs",
+         "check a settings file, write it to the module and store it there",
+         [](CmdRequest& r, const QString& v) {
+             r.settingsFile = v;
+             return QString();
+         }},
+        {nullptr, "check-settings", "FILE.zvs",
+         "check a settings file without a module; every problem on its own line",
+         [](CmdRequest& r, const QString& v) {
+             r.checkSettingsFile = v;
+             return QString();
+         }},
+        {nullptr, "name", "TEXT", "set the module's name (at most 32 bytes)",
+         [](CmdRequest& r, const QString& v) {
+             if (v.toUtf8().size() > 32)
+                 return QString("--name takes at most 32 bytes, '%1' has %2")
+                     .arg(v)
+                     .arg(v.toUtf8().size());
+             r.name = v;
+             return QString();
+         }},
+        {nullptr, "enable", nullptr, "take the driver out of sleep",
+         [](CmdRequest& r, const QString&) {
+             r.enable = true;
+             return QString();
+         }},
+        {nullptr, "sleep", nullptr, "put the driver to sleep",
+         [](CmdRequest& r, const QString&) {
+             r.sleep = true;
+             return QString();
+         }},
+        {nullptr, "speed", "STEPS_PER_S", "step/dir speed, negative for reverse; 0 stops",
+         [](CmdRequest& r, const QString& v) {
+             int value = 0;
+             const QString error = Integer(v, "--speed", -stepClockHz, stepClockHz, &value);
+             if (error.isEmpty())
+                 r.speed = value;
+             return error;
+         }},
+        {nullptr, "position", "STEPS", "move to this position on the module's trajectory generator",
+         [](CmdRequest& r, const QString& v) {
+             int value = 0;
+             const QString error = Integer(v, "--position", -positionLimit, positionLimit, &value);
+             if (error.isEmpty())
+                 r.position = value;
+             return error;
+         }},
+        {nullptr, "wait", nullptr, "with --position: return when the module reports arrival",
+         [](CmdRequest& r, const QString&) {
+             r.wait = true;
+             return QString();
+         }},
+        {nullptr, "stop", nullptr, "stop the trajectory",
+         [](CmdRequest& r, const QString&) {
+             r.stop = true;
+             return QString();
+         }},
+        {nullptr, "home", nullptr, "take the current position as home (0)",
+         [](CmdRequest& r, const QString&) {
+             r.home = true;
+             return QString();
+         }},
+        {nullptr, "pwm", "A,B", "DC-motor duties of channels A and B in percent (-100..100)",
+         [](CmdRequest& r, const QString& v) {
+             const QStringList parts = v.split(',');
+             int a = 0;
+             int b = 0;
+             if (parts.size() != 2)
+                 return QString("--pwm takes two duties as A,B, not '%1'").arg(v);
+             QString error = Integer(parts[0], "--pwm duty A", -100, 100, &a);
+             if (error.isEmpty())
+                 error = Integer(parts[1], "--pwm duty B", -100, 100, &b);
+             if (error.isEmpty()) {
+                 r.pwmA = a;
+                 r.pwmB = b;
+             }
+             return error;
+         }},
+        {nullptr, "pwm-frequency", "HZ",
+         "with --pwm: the PWM frequency (10..100000, default 20000)",
+         [](CmdRequest& r, const QString& v) {
+             int value = 0;
+             const QString error =
+                 Integer(v, "--pwm-frequency", pwmFrequencyMinimum, pwmFrequencyMaximum, &value);
+             if (error.isEmpty())
+                 r.pwmFrequency = value;
+             return error;
+         }},
+        {nullptr, "reset-faults", nullptr, "clear the module's latched faults",
+         [](CmdRequest& r, const QString&) {
+             r.resetFaults = true;
+             return QString();
+         }},
+        {nullptr, "restart", nullptr, "restart the module (last of all actions)",
+         [](CmdRequest& r, const QString&) {
+             r.restart = true;
+             return QString();
+         }},
+        {nullptr, "update-firmware", nullptr,
+         "bring the module's firmware up to the version carried; without --yes only say what "
+         "would be done",
+         [](CmdRequest& r, const QString&) {
+             r.updateFirmware = true;
+             return QString();
+         }},
+        {nullptr, "yes", nullptr, "with --update-firmware: do it",
+         [](CmdRequest& r, const QString&) {
+             r.yes = true;
+             return QString();
+         }},
+        {"v", "verbose", nullptr, "write the log lines to stderr",
+         [](CmdRequest& r, const QString&) {
+             r.verbose = true;
+             return QString();
+         }},
+        {nullptr, "log", "FILE", "write the log lines to a file",
+         [](CmdRequest& r, const QString& v) {
+             r.logFile = v;
+             return QString();
+         }},
+    };
+    return options;
+}
+
+const Option* Find(const QString& argument, bool isLong)
+{
+    for (const Option& option : Options()) {
+        const char* name = isLong ? option.longName : option.shortName;
+        if (name && argument == QLatin1String(name))
+            return &option;
+    }
+    return nullptr;
+}
+
+// Checks what only makes sense together.
+QString CheckCombinations(const CmdRequest& r)
+{
+    if (r.json && !r.status)
+        return "--json only goes with --status";
+    if (r.wait && !r.position)
+        return "--wait only goes with --position";
+    if (r.pwmFrequency && !r.pwmA)
+        return "--pwm-frequency only goes with --pwm";
+    if (r.yes && !r.updateFirmware)
+        return "--yes only goes with --update-firmware";
+    if (r.recordFile.isEmpty() != (r.recordSeconds == 0.0))
+        return "--record FILE.csv and --seconds N go together";
+    if (r.enable && r.sleep)
+        return "--enable and --sleep exclude each other";
+    return {};
+}
+} // namespace
+
+bool CmdRequest::NeedsModule() const
+{
+    return updateFirmware || !settingsFile.isEmpty() || name || !getSettingsFile.isEmpty() ||
+           enable || sleep || resetFaults || speed || position || stop || home || pwmA ||
+           !recordFile.isEmpty() || status || restart;
+}
+
+bool CmdRequest::HasAction() const
+{
+    return help || version || list || !checkSettingsFile.isEmpty() || NeedsModule();
+}
+
+CmdParse ParseCommandLine(const QStringList& arguments)
+{
+    CmdParse parse;
+    for (int i = 1; i < arguments.size(); ++i) {
+        QString argument = arguments[i];
+        const bool isLong = argument.startsWith("--");
+        if (!isLong && !(argument.startsWith('-') && argument.size() == 2)) {
+            parse.error = QString("unexpected argument '%1'").arg(argument);
+            return parse;
+        }
+        QString value;
+        bool hasInlineValue = false;
+        QString name = argument.mid(isLong ? 2 : 1);
+        if (isLong && name.contains('=')) {
+            value = name.section('=', 1);
+            name = name.section('=', 0, 0);
+            hasInlineValue = true;
+        }
+        const Option* option = Find(name, isLong);
+        if (!option) {
+            parse.error = QString("unknown option '%1' (see --help)").arg(argument);
+            return parse;
+        }
+        if (option->valueName && !hasInlineValue) {
+            if (i + 1 >= arguments.size()) {
+                parse.error = QString("%1 needs a value: %2").arg(argument, option->valueName);
+                return parse;
+            }
+            value = arguments[++i];
+        } else if (!option->valueName && hasInlineValue) {
+            parse.error = QString("--%1 takes no value").arg(name);
+            return parse;
+        }
+        const QString error = option->set(parse.request, value);
+        if (!error.isEmpty()) {
+            parse.error = error;
+            return parse;
+        }
+    }
+    if (!parse.request.help && !parse.request.version) {
+        parse.error = CheckCombinations(parse.request);
+        if (parse.error.isEmpty() && !parse.request.HasAction())
+            parse.error = "nothing to do (see --help)";
+    }
+    return parse;
+}
+
+QString HelpText(const QString& programName)
+{
+    QString text;
+    QTextStream out(&text);
+    out << "Usage: " << programName << " [OPTION]...\n"
+        << "Configures, moves and watches a Zorvek88 stepper-motor driver module over USB.\n\n";
+    for (const Option& option : Options()) {
+        QString names = option.shortName ? QString("-%1, ").arg(option.shortName) : "    ";
+        names += QString("--%1").arg(option.longName);
+        if (option.valueName)
+            names += QString(" %1").arg(option.valueName);
+        out << "  " << names.leftJustified(helpColumn - 2)
+            << (names.size() > helpColumn - 2 ? "\n" + QString(helpColumn, ' ') : "");
+        // The help text wrapped into its column.
+        int column = helpColumn;
+        for (const QString& word : QString(option.help).split(' ')) {
+            if (column > helpColumn && column + 1 + word.size() > helpWidth) {
+                out << "\n" << QString(helpColumn, ' ');
+                column = helpColumn;
+            } else if (column > helpColumn) {
+                out << ' ';
+                ++column;
+            }
+            out << word;
+            column += word.size();
+        }
+        out << "\n";
+    }
+    out << "\nSeveral actions may be given in one call. They run in this order, whatever the\n"
+           "order given: --list, --check-settings, --update-firmware, --settings, --name,\n"
+           "--get-settings, --reset-faults, --enable/--sleep, --stop, --home, --speed,\n"
+           "--position, --pwm, --record, --status, --restart.\n\n"
+           "Exit status: 0 done; 1 bad usage or a bad settings file; 2 no module, the chosen\n"
+           "module not found, or lost during the call; 3 the module refused or an operation\n"
+           "failed.\n";
+    return text;
+}

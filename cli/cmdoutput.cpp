@@ -1,0 +1,150 @@
+#include "cmdoutput.h"
+
+#include "device/driverstatustexts.h"
+#include "device/faulttexts.h"
+#include "device/modulelock.h"
+#include "device/moduleprobe.h"
+#include "device/zorvekdrv.h"
+
+#include <QJsonArray>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+QString Version(quint8 high, quint8 low)
+{
+    return QString::asprintf("0x%02X%02X", high, low);
+}
+
+// One decimal as the window's displays show it, as a JSON number.
+double Tenths(double value)
+{
+    return qRound(value * 10.0) / 10.0;
+}
+
+double Thousandths(double value)
+{
+    return qRound(value * 1000.0) / 1000.0;
+}
+} // namespace
+
+void PrintLine(const QString& line)
+{
+    std::fprintf(stdout, "%s\n", qUtf8Printable(line));
+    std::fflush(stdout);
+}
+
+void PrintError(const QString& text)
+{
+    std::fprintf(stderr, "zorvek88-cmd: %s\n", qUtf8Printable(text));
+}
+
+void PrintNote(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+}
+
+QString OpenFailureHint(const QByteArray& path)
+{
+    if (ModuleLock::IsPermissionDenied(path))
+        return " (permission denied: see README, 'Using a real module')";
+    return QString();
+}
+
+QString ListingLine(const ModuleListing& module)
+{
+    QString state;
+    switch (module.state) {
+    case ModuleListing::State::Answered:
+    case ModuleListing::State::Connected:
+        state = QString("firmware %1  %2")
+                    .arg(Version(module.info.AppVersionHigh, module.info.AppVersionLow),
+                         module.info.BootloaderMode ? "boot loader" : "application");
+        break;
+    case ModuleListing::State::Silent:
+        state = "no answer";
+        break;
+    case ModuleListing::State::InUse:
+        state = "in use by another program";
+        break;
+    case ModuleListing::State::Unopenable:
+        state = "cannot be opened" + OpenFailureHint(module.path);
+        break;
+    }
+    return QString("%1  %2  %3").arg(module.serial, module.product, state);
+}
+
+QJsonObject StatusObject()
+{
+    const ZorvekDRV& d = zorvekDrv;
+    const RTDataRecord& rt = d.RTData;
+    const DeviceInfoRecord& info = d.DeviceInfo;
+
+    QJsonObject faults;
+    for (const FaultDescription& fault : faultDescriptions)
+        faults.insert(fault.key, bool(rt.FaultFlags & fault.bit));
+    const QJsonObject inputs{
+        {"enable", rt.InpSleep},
+        {"step", rt.InpStep},
+        {"dir", rt.InpDir},
+        {"bin1", rt.InpBIN1},
+        {"bin2", rt.InpBIN2},
+        {"end_switch", rt.InpEndSwitch},
+        {"bootloader_override", rt.InpBootloaderOverride},
+    };
+    return QJsonObject{
+        {"serial", d.serialString},
+        {"product", d.productString},
+        {"name", d.DriverSettings.DriverName},
+        {"firmware_version", Version(info.AppVersionHigh, info.AppVersionLow)},
+        {"bootloader_version", Version(info.BootloaderVersionHigh, info.BootloaderVersionLow)},
+        {"bootloader_mode", info.BootloaderMode},
+        {"firmware_current", info.FirmwareCurrent},
+        {"supply_voltage_v", Tenths(rt.FilteredVoltage)},
+        {"power_ok", rt.PowerOK},
+        {"temperature_c", Tenths(rt.FilteredTemperature)},
+        {"motor_current_a", Thousandths(rt.MotorCurrent)},
+        {"driver_status", rt.DriverStatus},
+        {"driver_status_text", DriverStatusText(rt.DriverStatus)},
+        {"fault_flags", rt.FaultFlags},
+        {"faults", faults},
+        {"inputs", inputs},
+        {"mode", rt.DriverMode},
+        {"mode_text", DriverModeText(rt.DriverMode)},
+        {"position_steps", rt.CurrentPosition},
+        {"speed_steps_per_s", rt.CurrentSpeed},
+        {"tick_rate_per_s", rt.TickRate},
+    };
+}
+
+QString StatusText()
+{
+    const ZorvekDRV& d = zorvekDrv;
+    const RTDataRecord& rt = d.RTData;
+    const DeviceInfoRecord& info = d.DeviceInfo;
+    QString text;
+    QTextStream out(&text);
+    const auto onOff = [](bool on) { return on ? "1" : "0"; };
+    out << "Module:          " << d.productString << "  Serial: " << d.serialString << "\n"
+        << "Name:            " << d.DriverSettings.DriverName << "\n"
+        << "Firmware:        " << Version(info.AppVersionHigh, info.AppVersionLow)
+        << (info.BootloaderMode ? " (boot loader)" : "")
+        << (info.FirmwareCurrent ? "" : " - update available") << "\n"
+        << "Supply voltage:  " << QString::asprintf("%0.1f V", rt.FilteredVoltage) << "\n"
+        << "Temperature:     " << QString::asprintf("%0.1f °C", rt.FilteredTemperature) << "\n"
+        << "Motor current:   " << QString::asprintf("%0.3f A", rt.MotorCurrent) << "\n"
+        << "Driver status:   " << DriverStatusText(rt.DriverStatus) << "\n"
+        << "Faults:          ";
+    const QStringList faults = FaultTexts(rt.FaultFlags);
+    out << (faults.isEmpty() ? QString("none") : faults.join("\n                 ")) << "\n"
+        << "Inputs:          enable " << onOff(rt.InpSleep) << "  step " << onOff(rt.InpStep)
+        << "  dir " << onOff(rt.InpDir) << "  BIN1 " << onOff(rt.InpBIN1) << "  BIN2 "
+        << onOff(rt.InpBIN2) << "  end switch " << onOff(rt.InpEndSwitch)
+        << "  boot loader override " << onOff(rt.InpBootloaderOverride) << "\n"
+        << "Mode:            " << DriverModeText(rt.DriverMode) << "\n"
+        << "Position:        " << rt.CurrentPosition << " steps\n"
+        << "Speed:           " << rt.CurrentSpeed << " steps/s\n"
+        << "Tick rate:       " << rt.TickRate << " /s";
+    return text;
+}

@@ -1,0 +1,166 @@
+#include "cmdsession.h"
+
+#include "cmdoutput.h"
+#include "exitcodes.h"
+
+#include "device/moduleprobe.h"
+#include "device/zorvekdrv.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace {
+// How often the loop wakes up to look at its condition when nothing arrives.
+constexpr int wakeUpMs = 5;
+constexpr int rescanMs = 100;
+
+QString Serials(const QList<ModuleListing>& modules)
+{
+    QStringList serials;
+    for (const ModuleListing& module : modules)
+        serials.append(module.serial);
+    return serials.join(", ");
+}
+} // namespace
+
+CmdSession::CmdSession()
+{
+    connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, [this] {
+        // A disconnect announces zeroed values too; only reports count.
+        if (zorvekDrv.connected) {
+            ++realTimeReports;
+            emit realTimeReport();
+        }
+    });
+    // Each reply is announced while its bytes are still in the input report.
+    connect(&zorvekDrv, &ZorvekDRV::newDriverValuesAvailable, this,
+            [this] { repliesSeen.insert(zorvekDrv.inputReport[InputReport::replyType]); });
+    zorvekDrv.InitTimers(false);
+}
+
+CmdSession::~CmdSession()
+{
+    zorvekDrv.Shutdown();
+}
+
+bool CmdSession::Lost() const
+{
+    return !zorvekDrv.connected;
+}
+
+int CmdSession::Connect(const QString& wanted)
+{
+    const QList<ModuleListing> modules = ListModules(false, 0);
+    if (modules.isEmpty()) {
+        PrintError("no Zorvek88 module found");
+        return ExitCode::noModule;
+    }
+    const ModuleListing* chosen = nullptr;
+    if (wanted.isEmpty()) {
+        if (modules.size() > 1) {
+            PrintError(QString("%1 modules found (%2): choose one with --serial")
+                           .arg(modules.size())
+                           .arg(Serials(modules)));
+            return ExitCode::badUsage;
+        }
+        chosen = &modules.first();
+    } else {
+        for (const ModuleListing& module : modules) {
+            if (module.serial.compare(wanted, Qt::CaseInsensitive) == 0)
+                chosen = &module;
+        }
+        if (!chosen) {
+            PrintError(QString("module %1 not found (found: %2)").arg(wanted, Serials(modules)));
+            return ExitCode::noModule;
+        }
+    }
+    path = chosen->path;
+    serial = chosen->serial;
+    product = chosen->product;
+    return ConnectTo();
+}
+
+int CmdSession::ConnectTo()
+{
+    realTimeReports = 0;
+    repliesSeen.clear();
+    switch (zorvekDrv.ConnectBriefly(path, product, serial)) {
+    case ZorvekDRV::BriefOutcome::Connected:
+        return ExitCode::done;
+    case ZorvekDRV::BriefOutcome::Unopenable:
+        PrintError(QString("module %1 cannot be opened%2").arg(serial, OpenFailureHint(path)));
+        return ExitCode::noModule;
+    case ZorvekDRV::BriefOutcome::InUse:
+        PrintError(QString("module %1 is in use by another program").arg(serial));
+        return ExitCode::noModule;
+    case ZorvekDRV::BriefOutcome::NoReply:
+        break;
+    }
+    PrintError(QString("module %1 did not answer").arg(serial));
+    return ExitCode::failed;
+}
+
+int CmdSession::Reconnect(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // The old handle fails on the first read after the module has gone.
+    QTimer wakeUp;
+    wakeUp.start(wakeUpMs);
+    while (zorvekDrv.connected && !clock.hasExpired(timeoutMs))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (zorvekDrv.connected) {
+        PrintError(QString("module %1 did not restart").arg(serial));
+        return ExitCode::failed;
+    }
+    while (!clock.hasExpired(timeoutMs)) {
+        for (const ModuleListing& module : ListModules(false, 0)) {
+            if (module.serial == serial) {
+                path = module.path;
+                return ConnectTo();
+            }
+        }
+        QElapsedTimer pause;
+        pause.start();
+        while (!pause.hasExpired(rescanMs))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    PrintError(QString("module %1 did not come back after its restart").arg(serial));
+    return ExitCode::noModule;
+}
+
+bool CmdSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wakeUp;
+    wakeUp.start(wakeUpMs);
+    while (!done()) {
+        if (!zorvekDrv.connected || clock.hasExpired(timeoutMs))
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+bool CmdSession::ReadDriverValues(int timeoutMs)
+{
+    repliesSeen.clear();
+    zorvekDrv.GetDriverValues();
+    zorvekDrv.GetDriverName();
+    return WaitFor(
+        [this] {
+            return repliesSeen.contains(ReplyType::registerImage) &&
+                   repliesSeen.contains(ReplyType::otherSettings) &&
+                   repliesSeen.contains(ReplyType::driverName);
+        },
+        timeoutMs);
+}
+
+bool CmdSession::ReadName(int timeoutMs)
+{
+    repliesSeen.remove(ReplyType::driverName);
+    zorvekDrv.GetDriverName();
+    return WaitFor([this] { return repliesSeen.contains(ReplyType::driverName); }, timeoutMs);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class ZorvekDRV;
+
+// The predriver timing read-out of the driver setup: the estimated PWM
+// frequency and the gate-drive checks, worked out from the record's times
+// and predriver codes and the device object's predriver tables.
+struct TimingReadout
+{
+    QStringList checks; // the four lines above the settings list
+    QString blanking;   // "1.50us"
+    QString mixedDecay; // "4.5us"
+    QString fixedOff;   // "15.0us"
+    QString onTime;     // "1.50us < "
+};
+
+TimingReadout TimingReadoutOf(const ZorvekDRV& drv);

@@ -1,0 +1,3 @@
+#include "device/productinfo.h"
+
+const QString appTitle = QStringLiteral("Zorvek88 1.22");

@@ -1,0 +1,124 @@
+#include "device/realtimerecorder.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
+
+namespace {
+constexpr double msPerSecond = 1000.0;
+} // namespace
+
+RealTimeRecorder::RealTimeRecorder(QObject* parent) : QObject(parent)
+{
+    auto monotonic = std::make_shared<QElapsedTimer>();
+    monotonic->start();
+    clockMs = [monotonic] { return monotonic->elapsed(); };
+    flushTimer.setInterval(flushPeriodMs);
+    // The timer covers a stream that stops: the last rows still reach the
+    // file within a second.
+    connect(&flushTimer, &QTimer::timeout, this, [this] {
+        if (unflushed && !Flush())
+            Fail();
+    });
+}
+
+RealTimeRecorder::~RealTimeRecorder()
+{
+    Stop();
+}
+
+void RealTimeRecorder::SetClock(ClockMs clock)
+{
+    clockMs = std::move(clock);
+}
+
+bool RealTimeRecorder::Start(const QString& fileName)
+{
+    Stop();
+    rows = 0;
+    paused = false;
+    errorText.clear();
+    file.setFileName(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        errorText = file.errorString();
+        return false;
+    }
+    startMs = clockMs();
+    lastFlushMs = startMs;
+    flushTimer.start();
+    return WriteLine(RealTimeCsvHeader());
+}
+
+bool RealTimeRecorder::Append(const RTDataRecord& rt)
+{
+    if (!file.isOpen() || paused)
+        return true;
+    const qint64 nowMs = clockMs();
+    if (!WriteLine(RealTimeCsvRow((nowMs - startMs) / msPerSecond, rt)))
+        return false;
+    ++rows;
+    if (nowMs - lastFlushMs >= flushPeriodMs) {
+        lastFlushMs = nowMs;
+        if (!Flush()) {
+            Fail();
+            return false;
+        }
+    }
+    return true;
+}
+
+void RealTimeRecorder::Pause()
+{
+    if (!file.isOpen() || paused)
+        return;
+    paused = true;
+    if (unflushed && !Flush())
+        Fail();
+}
+
+void RealTimeRecorder::Resume()
+{
+    paused = false;
+}
+
+qint64 RealTimeRecorder::Stop()
+{
+    flushTimer.stop();
+    if (file.isOpen()) {
+        if (unflushed && !Flush()) {
+            Fail();
+            return rows;
+        }
+        file.close();
+    }
+    paused = false;
+    return rows;
+}
+
+bool RealTimeRecorder::WriteLine(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (file.write(bytes) != bytes.size()) {
+        Fail();
+        return false;
+    }
+    unflushed = true;
+    return true;
+}
+
+bool RealTimeRecorder::Flush()
+{
+    unflushed = false;
+    return file.flush();
+}
+
+void RealTimeRecorder::Fail()
+{
+    errorText = file.errorString();
+    flushTimer.stop();
+    // What is still buffered cannot be written either; drop it with the file.
+    file.close();
+    unflushed = false;
+    paused = false;
+    emit writeFailed(QStringLiteral("%1: %2").arg(file.fileName(), errorText));
+}
