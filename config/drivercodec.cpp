@@ -92,8 +92,9 @@ PredriverCodes PredriverCodesFor(qint32 predriverSpeed)
 quint32 CurrentToCode(double amps)
 {
     using namespace ModuleScaling;
-    // Not a number would never fit and keep the search going for ever.
-    if (!std::isfinite(amps))
+    // Not a number would never fit and keep the search going for ever. A
+    // negative current would wrap into a large positive torque code.
+    if (!std::isfinite(amps) || amps < 0.0)
         amps = 0.0;
     double gain = gainSearchStart;
     double torque = 0.0;

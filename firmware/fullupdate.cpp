@@ -5,6 +5,7 @@
 
 #include "device/zorvekdrv.h"
 #include "firmware/firmwareimage.h"
+#include "firmware/sectorchecksum.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -20,14 +21,6 @@ constexpr int applicationSectors =
     ModuleFlash::lastSector - ModuleFlash::firstApplicationSector + 1;
 constexpr int firstApplicationOffset =
     ModuleFlash::firstApplicationSector * ModuleFlash::sectorBytes;
-
-quint32 ChecksumFromReply(const unsigned char* input)
-{
-    quint32 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = value << 8 | input[InputReport::blChecksum + i];
-    return value;
-}
 } // namespace
 
 void ZorvekDRV::FullUpdate()
@@ -108,7 +101,7 @@ void ZorvekDRV::FullUpdate()
         }
         if (!replied)
             continue;
-        const bool ok = ChecksumFromReply(inputReport) == CalculateCRC(sector, flash);
+        const bool ok = SectorChecksum::OfReply(inputReport) == CalculateCRC(sector, flash);
         Log(QString::asprintf("CRC %ld is %s.", static_cast<long>(sector), ok ? "OK" : "NOK"));
         if (ok)
             ++sectorsOk;

@@ -39,4 +39,13 @@ inline std::uint32_t Of(const unsigned char* sector)
     return s0 ^ s1 ^ s2 ^ s3;
 }
 
+// The checksum a command 6 reply carries (64-byte input report), high byte first.
+inline std::uint32_t OfReply(const unsigned char* reply)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value = value << 8 | reply[InputReport::blChecksum + i];
+    return value;
+}
+
 } // namespace SectorChecksum

@@ -67,6 +67,8 @@ private slots:
         QTest::newRow("4.2 A at gain 10") << 4.2 << quint32(0x181) << 4.19922;
         QTest::newRow("15 A at gain 5") << 15.0 << quint32(0x0E6) << 14.97396;
         QTest::newRow("not a number as 0 A") << std::nan("") << quint32(0x300) << 0.0;
+        QTest::newRow("negative as 0 A") << -5.0 << quint32(0x300) << 0.0;
+        QTest::newRow("slightly negative as 0 A") << -0.1 << quint32(0x300) << 0.0;
     }
 
     void currentCodes()

@@ -18,13 +18,14 @@ std::int32_t RequestedSpeedOf(const VirtualModule::ReceivedCommand& command)
     return std::int32_t(CommandLE32(command, OutputReport::trajRequestedSpeed));
 }
 
-// How many connections a signal has. QObject keeps the count protected; the
-// test reads it through a derived type that adds nothing.
+// How many connections a signal has. QObject keeps the count protected;
+// named through a subclass, its member pointer reads the count of any object
+// (a cast to the subclass would claim a type the sender does not have).
 struct ConnectionPeek : QObject
 {
-    static int Count(QObject* sender, const char* signal)
+    static int Count(const QObject* sender, const char* signal)
     {
-        return static_cast<ConnectionPeek*>(sender)->receivers(signal);
+        return (sender->*(&ConnectionPeek::receivers))(signal);
     }
 };
 
