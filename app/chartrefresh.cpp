@@ -20,11 +20,11 @@ void ChartRefresh::Request()
     // Hidden: nothing to draw until the Show event.
     if (due.isActive() || !plot->isVisible())
         return;
-    const int interval = IntervalMs();
+    const qint64 interval = IntervalMs();
     const qint64 since = sinceRedraw.isValid() ? sinceRedraw.elapsed() : interval;
     // A timer even when due at once: all points of one receive tick go
     // into the same picture.
-    due.start(int(qBound<qint64>(0, interval - since, interval)));
+    due.start(int(qBound(qint64(0), interval - since, interval)));
 }
 
 int ChartRefresh::IntervalMs() const
