@@ -21,6 +21,14 @@ bool NoMoreThan(double asked, double sent)
 }
 } // namespace
 
+bool SameCodedFields(const DriverSettingsRecord& a, const DriverSettingsRecord& b)
+{
+    return a.StepMode == b.StepMode && a.TemperatureLimit == b.TemperatureLimit &&
+           a.PredriverSpeed == b.PredriverSpeed && a.DecayMode == b.DecayMode &&
+           a.AdaptiveBlanking == b.AdaptiveBlanking && a.PWMMode == b.PWMMode &&
+           a.I2CAddress == b.I2CAddress;
+}
+
 void AsEntryAndCommand(ZorvekDRV& drv)
 {
     const DriverSettingsRecord& s = drv.DriverSettings;
@@ -28,12 +36,8 @@ void AsEntryAndCommand(ZorvekDRV& drv)
     const QString entry = "entry;" + drv.DrvSettings2List();
     DriverSettingsRecord applied;
     DriverCodec::ParseSettingsList(entry, applied);
-    Fuzz::Require(
-        applied.StepMode == s.StepMode && applied.TemperatureLimit == s.TemperatureLimit &&
-            applied.PredriverSpeed == s.PredriverSpeed && applied.DecayMode == s.DecayMode &&
-            applied.AdaptiveBlanking == s.AdaptiveBlanking && applied.PWMMode == s.PWMMode &&
-            applied.I2CAddress == s.I2CAddress,
-        "a configuration text made of the record gives back its fields");
+    Fuzz::Require(SameCodedFields(applied, s),
+                  "a configuration text made of the record gives back its fields");
 
     drv.DrvSettings2Registers();
     drv.Registers2Buffer();

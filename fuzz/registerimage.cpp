@@ -4,6 +4,7 @@
 // back (command 128).
 
 #include "fuzztarget.h"
+#include "recordchecks.h"
 #include "reportfeed.h"
 
 #include "config/drivercodec.h"
@@ -49,12 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString entry = "Driver values;" + drv.DrvSettings2List();
     DriverSettingsRecord applied = s;
     DriverCodec::ParseSettingsList(entry, applied);
-    Fuzz::Require(
-        applied.StepMode == s.StepMode && applied.TemperatureLimit == s.TemperatureLimit &&
-            applied.PredriverSpeed == s.PredriverSpeed && applied.DecayMode == s.DecayMode &&
-            applied.AdaptiveBlanking == s.AdaptiveBlanking && applied.PWMMode == s.PWMMode &&
-            applied.I2CAddress == s.I2CAddress,
-        "applying the entry \"Driver values\" gives back the reply's settings");
+    Fuzz::Require(RecordChecks::SameCodedFields(applied, s),
+                  "applying the entry \"Driver values\" gives back the reply's settings");
 
     drv.DrvSettings2Registers();
     drv.Registers2Buffer();

@@ -3,11 +3,13 @@
 #include "appglobals.h"
 #include "chartclock.h"
 #include "device/devicetestsupport.h"
+#include "device/reportlayout.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include <qcustomplot.h>
 
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTimer>
@@ -38,6 +40,21 @@ public:
 
     Ui::MainWindow* Ui() const { return window->ui; }
 
+    // A module moving in trajectory mode at 24 V and 40 °C with both
+    // overcurrent faults, its enable, dir and end-switch inputs on.
+    static void SetMovingWithFaults(VirtualModule::Live& live)
+    {
+        live.SetVoltage(24.0);
+        live.SetTemperature(40.0);
+        live.statusCode = 2;
+        live.faultFlags = InputReport::faultOvercurrentA | InputReport::faultOvercurrentB;
+        live.mode = DriverMode::trajectory;
+        live.inputPins = InputReport::pinEnable | InputReport::pinDir | InputReport::pinEndSwitch;
+        live.position = -1234;
+        live.speed = 567;
+        live.SetTickRate(200000);
+    }
+
     // Lets the module stream for ms of its clock and one receive tick take
     // the reports in.
     static void Stream(double ms)
@@ -56,6 +73,15 @@ public:
     static QStringList Lines(const QPlainTextEdit* pane)
     {
         return pane->toPlainText().split('\n', Qt::SkipEmptyParts);
+    }
+
+    // The non-empty lines of a file the window wrote; none when it cannot be read.
+    static QStringList FileLines(const QString& fileName)
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
 
     SimulatedChartTime time;

@@ -12,16 +12,6 @@
 
 #include <cmath>
 
-namespace {
-QStringList FileLines(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
-} // namespace
-
 // Redraw pacing, clearing, export and the time axis of the two charts in
 // a shown window.
 class LiveChartsTest : public QObject
@@ -169,7 +159,7 @@ private slots:
         answer->fileName = "data.csv";
         TriggerMenuEntry(Chart(chart), "Export data...");
         QCOMPARE(answer->askedFilter, QString("CSV files (*.csv)"));
-        const QStringList lines = FileLines("data.csv");
+        const QStringList lines = StatusFixture::FileLines("data.csv");
         QCOMPARE(lines.value(0), header);
         QCOMPARE(lines.size(), 1 + rows);
         QCOMPARE(lines.last(), lastRow);

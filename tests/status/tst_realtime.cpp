@@ -51,15 +51,7 @@ private slots:
     {
         VirtualModule& module = StatusFixture::PlugAndConnect();
         VirtualModule::Live& live = module.LiveValues();
-        live.SetVoltage(24.0);
-        live.SetTemperature(40.0);
-        live.statusCode = 2;
-        live.faultFlags = InputReport::faultOvercurrentA | InputReport::faultOvercurrentB;
-        live.mode = DriverMode::trajectory;
-        live.inputPins = InputReport::pinEnable | InputReport::pinDir | InputReport::pinEndSwitch;
-        live.position = -1234;
-        live.speed = 567;
-        live.SetTickRate(200000);
+        StatusFixture::SetMovingWithFaults(live);
         StatusFixture::Stream(100);
         Ui::MainWindow* ui = fixture->Ui();
 

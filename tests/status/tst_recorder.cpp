@@ -25,14 +25,6 @@ const QStringList columns = {"time_s",
                              "position_steps",
                              "speed_steps_per_s",
                              "tick_rate_per_s"};
-
-QStringList FileLines(const QString& fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
 } // namespace
 
 // The "Record..." button: one CSV row per real-time report while checked.
@@ -96,16 +88,7 @@ private slots:
     void recordsEveryReport()
     {
         VirtualModule& module = StatusFixture::PlugAndConnect();
-        VirtualModule::Live& live = module.LiveValues();
-        live.SetVoltage(24.0);
-        live.SetTemperature(40.0);
-        live.statusCode = 2;
-        live.faultFlags = InputReport::faultOvercurrentA | InputReport::faultOvercurrentB;
-        live.mode = DriverMode::trajectory;
-        live.inputPins = InputReport::pinEnable | InputReport::pinDir | InputReport::pinEndSwitch;
-        live.position = -1234;
-        live.speed = 567;
-        live.SetTickRate(200000);
+        StatusFixture::SetMovingWithFaults(module.LiveValues());
         Step(10, 10);
 
         fixture->time.AdvanceMs(5000);
@@ -136,7 +119,7 @@ private slots:
             Log().last(),
             QString("Recording stopped: %1 reports written to %2").arg(reports).arg(recordFile));
 
-        const QStringList lines = FileLines(recordFile);
+        const QStringList lines = StatusFixture::FileLines(recordFile);
         QCOMPARE(lines.value(0), columns.join(','));
         QCOMPARE(lines.size(), 1 + reports);
         QStringList times;
