@@ -1,7 +1,8 @@
 #pragma once
 
 // Lets each test file of an executable register its QtTest class; the shared
-// main (testmain.cpp) runs every registered class and sums the failures.
+// main (testmain.cpp with a QApplication, coretestmain.cpp with a
+// QCoreApplication) runs every registered class and sums the failures.
 //
 //   class LoggerTest : public QObject { Q_OBJECT ... };
 //   ZORVEK_REGISTER_TEST(LoggerTest)
@@ -18,6 +19,9 @@ namespace TestRegistry {
 using Factory = std::function<std::unique_ptr<QObject>()>;
 
 std::vector<Factory>& Factories();
+
+// Runs every registered class with QTest::qExec; 0 when all passed.
+int RunAll(int argc, char* argv[]);
 
 struct Registrar
 {
