@@ -61,6 +61,9 @@ void CmdResults::Finish(const QString& error)
             return;
         document = status;
     } else if (!error.isEmpty()) {
+        // A call that failed before any result has nothing for stdout either.
+        if (object.isEmpty())
+            return;
         document.insert("error", error);
     }
     PrintLine(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));

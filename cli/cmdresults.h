@@ -11,7 +11,8 @@
 // stdout; with --json, stdout gets one JSON object at the end: the status
 // alone when --status was the only action, otherwise an object keyed by
 // the actions (each with its result line, its lines, or true), with
-// "status" and, after a failure, "error".
+// "status" and, after a failure, "error". A call that fails before any
+// result held prints nothing on stdout.
 class CmdResults
 {
 public:
