@@ -2,17 +2,18 @@
 
 #include "cmdoutput.h"
 #include "exitcodes.h"
+#include "outputpath.h"
 
 #include "config/settingscheck.h"
 #include "config/setuprules.h"
 #include "config/trajectorydefaults.h"
 #include "device/driverstatustexts.h"
+#include "device/incomingreports.h"
 #include "device/moduleprobe.h"
 #include "device/realtimerecorder.h"
 #include "device/zorvekdrv.h"
 
 #include <QElapsedTimer>
-#include <QJsonDocument>
 
 #include <cmath>
 
@@ -22,7 +23,10 @@ constexpr int valuesReplyMs = 2000;
 constexpr int firstReportsMs = 1000;
 constexpr int restartMs = 10000;
 // The module streams one real-time report every 10 ms.
-constexpr double reportPeriodS = 0.010;
+constexpr int reportPeriodMs = 10;
+// How late the host may take a report in without it counting as missed:
+// the receive tick and the loop's wake-up, with room to spare.
+constexpr int lateReportMs = 3 * reportPeriodMs;
 // Status: the window's voltage and temperature are the middle mean of five reports.
 constexpr int statusReports = RTDataRecord::historyLength;
 constexpr int defaultPwmFrequency = 20000;
@@ -45,13 +49,59 @@ double MoveSeconds(double distance, const TrajectoryData& t)
 } // namespace
 
 CmdActions::CmdActions(const CmdRequest& request)
-    : request(request), prompt(request.updateFirmware && request.yes)
+    : request(request), prompt(request.updateFirmware && request.yes),
+      results(request.json, request.StatusAlone())
 {
 }
 
 int CmdActions::Run()
 {
+    const int code = RunActions();
+    results.Finish(code == ExitCode::done ? QString() : LastError());
+    return code;
+}
+
+int CmdActions::CheckOutputPaths()
+{
+    for (const QString& path : {request.recordFile, request.getSettingsFile}) {
+        if (path.isEmpty())
+            continue;
+        const QString problem = OutputPathProblem(path);
+        if (!problem.isEmpty()) {
+            PrintError("cannot write " + path + ": " + problem);
+            return ExitCode::badUsage;
+        }
+    }
+    return ExitCode::done;
+}
+
+QVector<SettingsProblem> CmdActions::SettingsFileProblems(const QString& file)
+{
+    QVector<SettingsProblem> problems = SettingsCheck::CheckSettingsFile(file, SettingsLimits());
+    if (problems.isEmpty()) {
+        // A file with none of the keys would load as every default: that is
+        // no settings file (an empty file, a file of another kind).
+        const SettingsCheck::FileReading reading =
+            SettingsCheck::ReadSettingsFile(file, SettingsLimits());
+        bool holdsSettings = false;
+        for (const SettingsCheck::KeyReading& key : reading.keys)
+            holdsSettings = holdsSettings || (key.verdict != SettingsCheck::Verdict::Defaulted &&
+                                              key.verdict != SettingsCheck::Verdict::MissingKept);
+        if (!holdsSettings)
+            problems.append({QString(), QString(), file + " holds no settings"});
+    }
+    for (const SettingsProblem& problem : problems) {
+        if (problem.key.isEmpty())
+            PrintError(SettingsCheck::ProblemLine(problem));
+    }
+    return problems;
+}
+
+int CmdActions::RunActions()
+{
     int code = ExitCode::done;
+    if ((code = CheckOutputPaths()) != ExitCode::done)
+        return code;
     if (request.list && (code = List()) != ExitCode::done)
         return code;
     if (!request.checkSettingsFile.isEmpty() && (code = CheckSettings()) != ExitCode::done)
@@ -61,10 +111,11 @@ int CmdActions::Run()
 
     // A bad file is refused before any module is touched.
     if (!request.settingsFile.isEmpty()) {
-        const auto problems =
-            SettingsCheck::CheckSettingsFile(request.settingsFile, SettingsLimits());
-        for (const SettingsProblem& problem : problems)
-            PrintError(request.settingsFile + ": " + SettingsCheck::ProblemLine(problem));
+        const auto problems = SettingsFileProblems(request.settingsFile);
+        for (const SettingsProblem& problem : problems) {
+            if (!problem.key.isEmpty())
+                PrintError(request.settingsFile + ": " + SettingsCheck::ProblemLine(problem));
+        }
         if (!problems.isEmpty())
             return ExitCode::badUsage;
     }
@@ -111,9 +162,9 @@ int CmdActions::Run()
         return code;
     if (request.restart) {
         zorvekDrv.RestartDevice();
+        results.Add("restart", "Module " + session->Serial() + " is restarting.");
         if ((code = Checked("--restart", ExitCode::done)))
             return code;
-        PrintLine("Module " + session->Serial() + " is restarting.");
     }
     return ExitCode::done;
 }
@@ -128,13 +179,25 @@ int CmdActions::Send(const char* option, void (ZorvekDRV::*command)())
 
 int CmdActions::Checked(const char* option, int exitCode)
 {
-    if (exitCode != ExitCode::done)
+    if (exitCode != ExitCode::done) {
+        results.Discard();
         return exitCode;
+    }
     if (session->Lost()) {
+        results.Discard();
         PrintError(QString("module %1 was lost during %2").arg(session->Serial(), option));
         return ExitCode::noModule;
     }
+    results.Commit(QString(option).mid(2));
     return ExitCode::done;
+}
+
+int CmdActions::NoReply(const QString& what)
+{
+    if (session->Lost())
+        return ExitCode::done;
+    PrintError("module " + session->Serial() + " " + what);
+    return ExitCode::failed;
 }
 
 bool CmdActions::InBootloader() const
@@ -146,9 +209,13 @@ int CmdActions::RefuseInBootloader(const char* option)
 {
     if (!InBootloader())
         return ExitCode::done;
-    PrintError(QString("%1: module %2 is in its boot loader; bring its firmware up with "
-                       "--update-firmware --yes")
-                   .arg(option, session->Serial()));
+    // With a valid current firmware behind it, a restart is all it needs.
+    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo;
+    const bool startable = info.SignatureValid && info.FirmwareCurrent;
+    PrintError(QString("%1: module %2 is in its boot loader; %3")
+                   .arg(option, session->Serial(),
+                        startable ? "its firmware is current: start it with --restart"
+                                  : "bring its firmware up with --update-firmware --yes"));
     return ExitCode::failed;
 }
 
@@ -168,7 +235,8 @@ int CmdActions::List()
 {
     const QList<ModuleListing> modules = ListModules(true, listReplyMs);
     for (const ModuleListing& module : modules)
-        PrintLine(ListingLine(module));
+        results.Add("list", ListingLine(module));
+    results.Commit("list");
     if (modules.isEmpty()) {
         PrintError("no Zorvek88 module found");
         return ExitCode::noModule;
@@ -176,15 +244,30 @@ int CmdActions::List()
     return ExitCode::done;
 }
 
+// The problems with keys are the check's result, on stdout; a file that
+// cannot be checked at all is an error.
 int CmdActions::CheckSettings()
 {
     const QString& file = request.checkSettingsFile;
-    const auto problems = SettingsCheck::CheckSettingsFile(file, SettingsLimits());
-    for (const SettingsProblem& problem : problems)
-        PrintLine(file + ": " + SettingsCheck::ProblemLine(problem));
+    const auto problems = SettingsFileProblems(file);
+    int keyProblems = 0;
+    for (const SettingsProblem& problem : problems) {
+        if (!problem.key.isEmpty()) {
+            results.Add("check-settings", file + ": " + SettingsCheck::ProblemLine(problem));
+            ++keyProblems;
+        }
+    }
+    if (keyProblems > 0) {
+        results.Commit("check-settings");
+        PrintError(QString("%1 does not pass the check (%2 problem%3)")
+                       .arg(file)
+                       .arg(keyProblems)
+                       .arg(keyProblems == 1 ? "" : "s"));
+    }
     if (!problems.isEmpty())
         return ExitCode::badUsage;
-    PrintLine(file + ": OK");
+    results.Add("check-settings", file + ": OK");
+    results.Commit("check-settings");
     return ExitCode::done;
 }
 
@@ -215,28 +298,34 @@ int CmdActions::UpdateFirmware()
                                               ModuleIdentity::firmwareVersionMinor);
     if (prompt.lastQuestion.isEmpty()) {
         if (info.BootloaderMode)
-            PrintLine("Module " + session->Serial() + " is in its boot loader with a valid " +
-                      carried + " firmware; nothing to update.");
+            results.Add("update-firmware", "Module " + session->Serial() +
+                                               " is in its boot loader with a valid " + carried +
+                                               " firmware; nothing to update (--restart starts "
+                                               "it).");
         else
-            PrintLine("Module " + session->Serial() + " runs firmware " + carried +
-                      ", the version carried; nothing to update.");
+            results.Add("update-firmware", "Module " + session->Serial() + " runs firmware " +
+                                               carried +
+                                               ", the version carried; nothing to "
+                                               "update.");
         return ExitCode::done;
     }
     if (!request.yes) {
-        PrintLine("Would update module " + session->Serial() + ": " + prompt.lastQuestion);
-        PrintLine("Nothing was changed; run again with --yes to update.");
+        results.Add("update-firmware",
+                    "Would update module " + session->Serial() + ": " + prompt.lastQuestion);
+        results.Add("update-firmware", "Nothing was changed; run again with --yes to update.");
         return ExitCode::done;
     }
 
-    // From the application: once into the boot loader, once into the new
-    // firmware. From the boot loader: once.
-    for (int restart = 0; restart < 2; ++restart) {
+    // From the application: once into the boot loader, where the image is
+    // written, once into the new firmware. From the boot loader: once. A
+    // write that failed has been reported by the connection already.
+    for (int restart = 0; restart < 2 && session->Restarting(); ++restart) {
         const int code = session->Reconnect(restartMs);
         if (code != ExitCode::done)
             return code;
-        if (!zorvekDrv.DeviceInfo.BootloaderMode)
-            break;
     }
+    if (session->Lost())
+        return ExitCode::done; // Checked() reports it
     const DeviceInfoRecord& now = zorvekDrv.DeviceInfo;
     if (now.BootloaderMode || !now.FirmwareCurrent) {
         PrintError(QString("firmware update of module %1 failed: it runs 0x%2%3%4")
@@ -246,7 +335,8 @@ int CmdActions::UpdateFirmware()
                        .arg(now.BootloaderMode ? " in its boot loader" : ""));
         return ExitCode::failed;
     }
-    PrintLine("Module " + session->Serial() + " updated to firmware " + carried + ".");
+    results.Add("update-firmware",
+                "Module " + session->Serial() + " updated to firmware " + carried + ".");
     return ExitCode::done;
 }
 
@@ -282,11 +372,8 @@ int CmdActions::WriteSettings()
     // Read back what the module now holds: a write it did not take is not done.
     const DriverSettingsRecord loaded = zorvekDrv.DriverSettings;
     const TrajectoryData trajectory = zorvekDrv.Trajectory;
-    if (!session->ReadDriverValues(valuesReplyMs)) {
-        if (!session->Lost())
-            PrintError("module " + session->Serial() + " did not answer the read-back");
-        return session->Lost() ? ExitCode::done : ExitCode::failed;
-    }
+    if (!session->ReadDriverValues(valuesReplyMs))
+        return NoReply("did not answer the read-back");
     for (int i = 0; i < settingRegisters; ++i) {
         if ((zorvekDrv.Registers.Register[i] & 0xFFF) != (sent.Register[i] & 0xFFF)) {
             PrintError(QString("module %1 did not take the settings (register %2 reads 0x%3, "
@@ -298,7 +385,8 @@ int CmdActions::WriteSettings()
             return ExitCode::failed;
         }
     }
-    if (zorvekDrv.DriverSettings.DriverName != name) {
+    // The module holds the name's bytes; its reply shows each byte as a character.
+    if (zorvekDrv.DriverSettings.DriverName != DriverNameAsStored(name)) {
         PrintError(QString("module %1 did not take the name \"%2\"").arg(session->Serial(), name));
         return ExitCode::failed;
     }
@@ -306,8 +394,8 @@ int CmdActions::WriteSettings()
     // --get-settings and --position in the same call.
     zorvekDrv.DriverSettings = loaded;
     zorvekDrv.Trajectory = trajectory;
-    PrintLine("Settings " + request.settingsFile + " written to module " + session->Serial() +
-              " and stored.");
+    results.Add("settings", "Settings " + request.settingsFile + " written to module " +
+                                session->Serial() + " and stored.");
     return ExitCode::done;
 }
 
@@ -323,19 +411,19 @@ int CmdActions::GetSettings()
 {
     if (int code = RefuseInBootloader("--get-settings"))
         return code;
-    if (!session->ReadDriverValues(valuesReplyMs)) {
-        if (!session->Lost())
-            PrintError("module " + session->Serial() + " did not send its driver values");
-        return session->Lost() ? ExitCode::done : ExitCode::failed;
-    }
+    if (!session->ReadDriverValues(valuesReplyMs))
+        return NoReply("did not send its driver values");
     // Saved as the window saves what it read: the values as its boxes show them.
     SetupRules::HoldAsShown(zorvekDrv.DriverSettings, SettingsLimits().FullScaleCurrentMax);
-    if (!zorvekDrv.SaveSettings(request.getSettingsFile)) {
-        PrintError("cannot write " + request.getSettingsFile);
+    // A fresh file: keys of an older file there must not survive beside ours.
+    const QString problem = WriteFreshFile(
+        request.getSettingsFile, [](const QString& file) { return zorvekDrv.SaveSettings(file); });
+    if (!problem.isEmpty()) {
+        PrintError("cannot write " + request.getSettingsFile + ": " + problem);
         return ExitCode::failed;
     }
-    PrintLine("Settings of module " + session->Serial() + " written to " + request.getSettingsFile +
-              ".");
+    results.Add("get-settings", "Settings of module " + session->Serial() + " written to " +
+                                    request.getSettingsFile + ".");
     return ExitCode::done;
 }
 
@@ -346,7 +434,7 @@ int CmdActions::Speed()
     if (int code = RefuseInBootloader("--speed"))
         return code;
     const int produced = zorvekDrv.SetStepFrequency(*request.speed);
-    PrintLine(QString("Step speed set to %1 steps/s.").arg(produced));
+    results.Add("speed", QString("Step speed set to %1 steps/s.").arg(produced));
     return ExitCode::done;
 }
 
@@ -356,7 +444,7 @@ int CmdActions::Position()
         return code;
     // The speed profile goes with every move: the file's, or the module's own.
     if (!settingsLoaded && !session->ReadDriverValues(valuesReplyMs))
-        return session->Lost() ? ExitCode::done : ExitCode::failed;
+        return NoReply("did not send its driver values");
     const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
     if (s.PWMMode || s.AutoRunMode || s.BINxButtonsMode) {
         PrintError(QString("--position: module %1 is in %2 mode; position moves need it out of "
@@ -369,7 +457,7 @@ int CmdActions::Position()
     TrajectoryData& t = zorvekDrv.Trajectory;
     t.TargetPosition = *request.position;
     if (!WaitForRealTime(1, firstReportsMs))
-        return session->Lost() ? ExitCode::done : ExitCode::failed;
+        return NoReply("sent no real-time data");
     const double seconds =
         MoveSeconds(std::abs(double(t.TargetPosition) - zorvekDrv.RTData.CurrentPosition), t);
     if (seconds < 0) {
@@ -379,7 +467,7 @@ int CmdActions::Position()
     }
     zorvekDrv.WriteTrajectory();
     if (!request.wait) {
-        PrintLine(QString("Moving to position %1.").arg(t.TargetPosition));
+        results.Add("position", QString("Moving to position %1.").arg(t.TargetPosition));
         return ExitCode::done;
     }
     const double timeoutS = seconds * arrivalSlack + arrivalMarginS;
@@ -398,7 +486,7 @@ int CmdActions::Position()
                        .arg(zorvekDrv.RTData.CurrentPosition));
         return ExitCode::failed;
     }
-    PrintLine(QString("Reached position %1.").arg(target));
+    results.Add("position", QString("Reached position %1.").arg(target));
     return ExitCode::done;
 }
 
@@ -407,7 +495,7 @@ int CmdActions::Pwm()
     if (int code = RefuseInBootloader("--pwm"))
         return code;
     if (!WaitForRealTime(1, firstReportsMs))
-        return session->Lost() ? ExitCode::done : ExitCode::failed;
+        return NoReply("sent no real-time data");
     // Driving the bridges as PWM outputs with a stepper on them would spin
     // it uncontrolled: the mode is changed only through the settings.
     if (zorvekDrv.RTData.DriverMode != DriverMode::dcMotor) {
@@ -422,10 +510,10 @@ int CmdActions::Pwm()
     pwm.Frequency = request.pwmFrequency.value_or(defaultPwmFrequency);
     zorvekDrv.CalcPWMSettings();
     zorvekDrv.WritePWM();
-    PrintLine(QString("PWM duties A %1 %, B %2 % at %3 Hz.")
-                  .arg(pwm.DutyA)
-                  .arg(pwm.DutyB)
-                  .arg(pwm.ActualFrequency));
+    results.Add("pwm", QString("PWM duties A %1 %, B %2 % at %3 Hz.")
+                           .arg(pwm.DutyA)
+                           .arg(pwm.DutyB)
+                           .arg(pwm.ActualFrequency));
     return ExitCode::done;
 }
 
@@ -435,6 +523,11 @@ int CmdActions::Record()
 {
     if (int code = RefuseInBootloader("--record"))
         return code;
+    // The first reports fill the voltage and temperature filters; rows start
+    // once the filtered values stand, so none shows a value still settling.
+    const int settling = qMax(0, statusReports - session->RealTimeReports());
+    if (!WaitForRealTime(settling, firstReportsMs))
+        return NoReply("sent no real-time data");
     RealTimeRecorder recorder;
     if (!recorder.Start(request.recordFile)) {
         PrintError("cannot write " + request.recordFile + ": " + recorder.ErrorString());
@@ -443,14 +536,18 @@ int CmdActions::Record()
     QString failure;
     QObject::connect(&recorder, &RealTimeRecorder::writeFailed,
                      [&failure](const QString& message) { failure = message; });
-    QObject::connect(session.get(), &CmdSession::realTimeReport, &recorder,
-                     [&recorder] { recorder.Append(zorvekDrv.RTData); });
-    if (!streamAsked) {
-        zorvekDrv.EnableRTStream();
-        streamAsked = true;
-    }
+    // When the host took the first and the last report in: what lies between
+    // is the stretch of the stream the rows should cover.
     QElapsedTimer clock;
     clock.start();
+    qint64 firstMs = -1;
+    qint64 lastMs = -1;
+    QObject::connect(session.get(), &CmdSession::realTimeReport, &recorder, [&] {
+        recorder.Append(zorvekDrv.RTData);
+        lastMs = clock.elapsed();
+        if (firstMs < 0)
+            firstMs = lastMs;
+    });
     const int durationMs = int(request.recordSeconds * 1000);
     session->WaitFor([&] { return !failure.isEmpty(); }, durationMs);
     const double seconds = clock.elapsed() / 1000.0;
@@ -465,12 +562,19 @@ int CmdActions::Record()
                       .arg(request.recordFile));
         return ExitCode::done; // Checked() reports the loss
     }
-    const qint64 expected = qint64(std::floor(seconds / reportPeriodS));
-    PrintLine(QString("%1 reports written to %2 in %3 s; %4 dropped by the host.")
-                  .arg(rows)
-                  .arg(request.recordFile)
-                  .arg(seconds, 0, 'f', 1)
-                  .arg(qMax<qint64>(0, expected - rows)));
+    if (rows == 0)
+        return NoReply(QString("sent no real-time data in %1 s").arg(seconds, 0, 'f', 1));
+    // The module sends one report per period. Reports that the host took in
+    // late still arrived; only a stretch longer than the reports written
+    // can cover was missed.
+    const qint64 coveredMs = lastMs - firstMs - lateReportMs;
+    const qint64 dropped =
+        coveredMs < 0 ? 0 : qMax<qint64>(0, coveredMs / reportPeriodMs + 1 - rows);
+    results.Add("record", QString("%1 reports written to %2 in %3 s; %4 dropped by the host.")
+                              .arg(rows)
+                              .arg(request.recordFile)
+                              .arg(seconds, 0, 'f', 1)
+                              .arg(dropped));
     return ExitCode::done;
 }
 
@@ -478,31 +582,21 @@ int CmdActions::Status()
 {
     // The boot loader sends no real-time reports: only its identity is known.
     const bool live = !InBootloader();
-    if (live && !session->ReadName(valuesReplyMs)) {
-        if (!session->Lost())
-            PrintError("module " + session->Serial() + " did not send its name");
-        return session->Lost() ? ExitCode::done : ExitCode::failed;
+    if (live && !session->ReadName(valuesReplyMs))
+        return NoReply("did not send its name");
+    if (live && !WaitForRealTime(statusReports, firstReportsMs))
+        return NoReply("sent no real-time data");
+    QJsonObject status = StatusObject();
+    if (!live) {
+        for (const char* key :
+             {"supply_voltage_v", "power_ok", "temperature_c", "motor_current_a", "driver_status",
+              "driver_status_text", "fault_flags", "faults", "inputs", "mode", "mode_text",
+              "position_steps", "speed_steps_per_s", "tick_rate_per_s"})
+            status.insert(key, QJsonValue::Null);
     }
-    if (live && !WaitForRealTime(statusReports, firstReportsMs)) {
-        if (!session->Lost())
-            PrintError("module " + session->Serial() + " sent no real-time data");
-        return session->Lost() ? ExitCode::done : ExitCode::failed;
-    }
-    if (request.json) {
-        QJsonObject status = StatusObject();
-        if (!live) {
-            for (const char* key :
-                 {"supply_voltage_v", "power_ok", "temperature_c", "motor_current_a",
-                  "driver_status", "driver_status_text", "fault_flags", "faults", "inputs", "mode",
-                  "mode_text", "position_steps", "speed_steps_per_s", "tick_rate_per_s"})
-                status.insert(key, QJsonValue::Null);
-        }
-        PrintLine(QString::fromUtf8(QJsonDocument(status).toJson(QJsonDocument::Compact)));
-    } else {
-        PrintLine(
-            live
-                ? StatusText()
-                : QString("Module %1 is in its boot loader; no live data.").arg(session->Serial()));
-    }
+    results.SetStatus(
+        status,
+        live ? StatusText()
+             : QString("Module %1 is in its boot loader; no live data.").arg(session->Serial()));
     return ExitCode::done;
 }

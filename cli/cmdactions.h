@@ -2,7 +2,12 @@
 
 #include "cmdoptions.h"
 #include "cmdprompt.h"
+#include "cmdresults.h"
 #include "cmdsession.h"
+
+#include "config/settingscheck.h"
+
+#include <QVector>
 
 #include <memory>
 
@@ -16,9 +21,16 @@ class CmdActions
 {
 public:
     explicit CmdActions(const CmdRequest& request);
+    // Runs the actions; with --json, the one JSON object goes out at the end.
     int Run();
 
 private:
+    int RunActions();
+    // Every file the call writes, before anything else happens.
+    int CheckOutputPaths();
+    // A settings file's problems: those of the check, and a file that holds
+    // no settings at all. Problems of the whole file go to stderr.
+    QVector<SettingsProblem> SettingsFileProblems(const QString& file);
     int List();
     int CheckSettings();
     int UpdateFirmware();
@@ -34,15 +46,20 @@ private:
     int Status();
     // One command of the catalogue that needs no more than sending.
     int Send(const char* option, void (ZorvekDRV::*command)());
-    // Runs one module action and turns a module lost on the way into its error.
+    // Ends one module action: a module lost on the way becomes its error;
+    // otherwise what the action holds back as its result goes out.
     int Checked(const char* option, int exitCode);
-    // Asks for the real-time stream once and waits for count reports.
+    // A reply that did not come: one line on stderr, unless the module was
+    // lost (Checked() says so). Returns the exit status for it.
+    int NoReply(const QString& what);
+    // Asks for the real-time stream once and waits for count more reports.
     bool WaitForRealTime(int count, int timeoutMs);
     bool InBootloader() const;
     int RefuseInBootloader(const char* option);
 
     const CmdRequest& request;
     CmdPrompt prompt;
+    CmdResults results;
     std::unique_ptr<CmdSession> session;
     bool streamAsked = false;
     bool settingsLoaded = false;

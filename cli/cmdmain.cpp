@@ -4,6 +4,7 @@
 #include "cmdoptions.h"
 #include "cmdoutput.h"
 #include "exitcodes.h"
+#include "outputpath.h"
 
 #include "device/logger.h"
 #include "device/productinfo.h"
@@ -19,7 +20,10 @@
 int RunCommandLine()
 {
     const QStringList arguments = QCoreApplication::arguments();
-    const QString program = QFileInfo(arguments.value(0, "zorvek88-cmd")).fileName();
+    QString program = QFileInfo(arguments.value(0)).fileName();
+    if (program.isEmpty())
+        program = "zorvek88-cmd";
+    SetProgramName(program);
     const CmdParse parse = ParseCommandLine(arguments);
     if (!parse.error.isEmpty()) {
         PrintError(parse.error);
@@ -40,14 +44,17 @@ int RunCommandLine()
     std::unique_ptr<Logger> logger;
     if (request.verbose || !request.logFile.isEmpty()) {
         if (!request.logFile.isEmpty()) {
+            QString problem = OutputPathProblem(request.logFile);
             QFile file(request.logFile);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-                PrintError("cannot write the log file " + request.logFile + ": " +
-                           file.errorString());
+            if (problem.isEmpty() && !file.open(QIODevice::WriteOnly | QIODevice::Append))
+                problem = file.errorString();
+            if (!problem.isEmpty()) {
+                PrintError("cannot write the log file " + request.logFile + ": " + problem);
                 return ExitCode::badUsage;
             }
         }
-        logger = std::make_unique<Logger>(nullptr, request.logFile);
+        // A file the user named is never cut short, whatever its size.
+        logger = std::make_unique<Logger>(nullptr, request.logFile, Logger::Size::Kept);
         if (request.verbose)
             QObject::connect(logger.get(), &Logger::lineWritten,
                              [](const QString& line) { PrintNote(line); });

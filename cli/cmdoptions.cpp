@@ -3,6 +3,7 @@
 #include <QTextStream>
 
 #include <functional>
+#include <optional>
 
 namespace {
 // One option of the table: names, the name of its value (empty for a flag),
@@ -67,7 +68,8 @@ const std::vector<Option>& Options()
              r.status = true;
              return QString();
          }},
-        {nullptr, "json", nullptr, "print the status as one JSON object",
+        {nullptr, "json", nullptr,
+         "print one JSON object on stdout: the status, or each action's result",
          [](CmdRequest& r, const QString&) {
              r.json = true;
              return QString();
@@ -209,7 +211,7 @@ const std::vector<Option>& Options()
              r.verbose = true;
              return QString();
          }},
-        {nullptr, "log", "FILE", "write the log lines to a file",
+        {nullptr, "log", "FILE", "append the log lines to a file",
          [](CmdRequest& r, const QString& v) {
              r.logFile = v;
              return QString();
@@ -231,8 +233,6 @@ const Option* Find(const QString& argument, bool isLong)
 // Checks what only makes sense together.
 QString CheckCombinations(const CmdRequest& r)
 {
-    if (r.json && !r.status)
-        return "--json only goes with --status";
     if (r.wait && !r.position)
         return "--wait only goes with --position";
     if (r.pwmFrequency && !r.pwmA)
@@ -247,11 +247,21 @@ QString CheckCombinations(const CmdRequest& r)
 }
 } // namespace
 
-bool CmdRequest::NeedsModule() const
+bool CmdRequest::ChangesModule() const
 {
     return updateFirmware || !settingsFile.isEmpty() || name || !getSettingsFile.isEmpty() ||
            enable || sleep || resetFaults || speed || position || stop || home || pwmA ||
-           !recordFile.isEmpty() || status || restart;
+           !recordFile.isEmpty() || restart;
+}
+
+bool CmdRequest::NeedsModule() const
+{
+    return ChangesModule() || status;
+}
+
+bool CmdRequest::StatusAlone() const
+{
+    return status && !list && checkSettingsFile.isEmpty() && !ChangesModule();
 }
 
 bool CmdRequest::HasAction() const
@@ -262,42 +272,63 @@ bool CmdRequest::HasAction() const
 CmdParse ParseCommandLine(const QStringList& arguments)
 {
     CmdParse parse;
-    for (int i = 1; i < arguments.size(); ++i) {
-        QString argument = arguments[i];
-        const bool isLong = argument.startsWith("--");
-        if (!isLong && !(argument.startsWith('-') && argument.size() == 2)) {
-            parse.error = QString("unexpected argument '%1'").arg(argument);
-            return parse;
-        }
+    // Sets one option, its value taken from inline, or else from the next argument.
+    const auto apply = [&](const Option& option, const QString& shown, int& i,
+                           const std::optional<QString>& inline_) {
         QString value;
-        bool hasInlineValue = false;
-        QString name = argument.mid(isLong ? 2 : 1);
-        if (isLong && name.contains('=')) {
-            value = name.section('=', 1);
-            name = name.section('=', 0, 0);
-            hasInlineValue = true;
-        }
-        const Option* option = Find(name, isLong);
-        if (!option) {
-            parse.error = QString("unknown option '%1' (see --help)").arg(argument);
-            return parse;
-        }
-        if (option->valueName && !hasInlineValue) {
-            if (i + 1 >= arguments.size()) {
-                parse.error = QString("%1 needs a value: %2").arg(argument, option->valueName);
-                return parse;
+        if (option.valueName) {
+            if (inline_) {
+                value = *inline_;
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                return QString("%1 needs a value: %2").arg(shown, option.valueName);
             }
-            value = arguments[++i];
-        } else if (!option->valueName && hasInlineValue) {
-            parse.error = QString("--%1 takes no value").arg(name);
-            return parse;
+        } else if (inline_) {
+            return QString("%1 takes no value").arg(shown);
         }
-        const QString error = option->set(parse.request, value);
-        if (!error.isEmpty()) {
-            parse.error = error;
-            return parse;
+        return option.set(parse.request, value);
+    };
+    bool optionsEnded = false;
+    for (int i = 1; i < arguments.size() && parse.error.isEmpty(); ++i) {
+        const QString argument = arguments[i];
+        if (optionsEnded || argument == "-" || !argument.startsWith('-')) {
+            // The tool takes no operands: "--" only keeps what follows from
+            // being read as options.
+            parse.error = QString("unexpected argument '%1'").arg(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument.startsWith("--")) {
+            const QString name = argument.mid(2).section('=', 0, 0);
+            std::optional<QString> value;
+            if (argument.indexOf('=') > 0)
+                value = argument.section('=', 1);
+            const Option* option = Find(name, true);
+            if (!option)
+                parse.error = QString("unknown option '--%1' (see --help)").arg(name);
+            else
+                parse.error = apply(*option, "--" + name, i, value);
+        } else {
+            // Short options may be grouped (-vs); one that takes a value takes
+            // the rest of the argument (-dSERIAL), or else the next one.
+            for (int at = 1; at < argument.size() && parse.error.isEmpty(); ++at) {
+                const QString name = argument.mid(at, 1);
+                const Option* option = Find(name, false);
+                if (!option) {
+                    parse.error = QString("unknown option '-%1' (see --help)").arg(name);
+                    break;
+                }
+                std::optional<QString> value;
+                if (option->valueName && at + 1 < argument.size())
+                    value = argument.mid(at + 1);
+                parse.error = apply(*option, "-" + name, i, value);
+                if (value)
+                    break;
+            }
         }
     }
+    if (!parse.error.isEmpty())
+        return parse;
     if (!parse.request.help && !parse.request.version) {
         parse.error = CheckCombinations(parse.request);
         if (parse.error.isEmpty() && !parse.request.HasAction())

@@ -41,6 +41,11 @@ struct CmdRequest
 
     // True when some action talks to a module.
     bool NeedsModule() const;
+    // True when some action other than --status talks to a module (the
+    // reads --get-settings and --record included).
+    bool ChangesModule() const;
+    // True when --status is the only action.
+    bool StatusAlone() const;
     // True when some action is asked at all.
     bool HasAction() const;
 };

@@ -27,6 +27,18 @@ double Thousandths(double value)
 {
     return qRound(value * 1000.0) / 1000.0;
 }
+
+QString& ProgramName()
+{
+    static QString name = "zorvek88-cmd";
+    return name;
+}
+
+QString& LastErrorText()
+{
+    static QString text;
+    return text;
+}
 } // namespace
 
 void PrintLine(const QString& line)
@@ -35,9 +47,20 @@ void PrintLine(const QString& line)
     std::fflush(stdout);
 }
 
+void SetProgramName(const QString& name)
+{
+    ProgramName() = name;
+}
+
 void PrintError(const QString& text)
 {
-    std::fprintf(stderr, "zorvek88-cmd: %s\n", qUtf8Printable(text));
+    LastErrorText() = text;
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(ProgramName()), qUtf8Printable(text));
+}
+
+QString LastError()
+{
+    return LastErrorText();
 }
 
 void PrintNote(const QString& text)

@@ -9,8 +9,13 @@ struct ModuleListing;
 // What zorvek88-cmd prints: results on stdout, diagnostics on stderr, each
 // a whole line.
 void PrintLine(const QString& line);
-// "zorvek88-cmd: <text>" on stderr.
+// Error lines name the program as it was called (zorvek88-cmd, or
+// zorvek88-cmd-sim for the same tool on the virtual bus).
+void SetProgramName(const QString& name);
+// "<program>: <text>" on stderr.
 void PrintError(const QString& text);
+// The text of the last PrintError since the start; empty when none.
+QString LastError();
 // A line on stderr without the program name (progress, warnings).
 void PrintNote(const QString& text);
 

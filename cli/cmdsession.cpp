@@ -84,10 +84,24 @@ int CmdSession::Connect(const QString& wanted)
 int CmdSession::ConnectTo()
 {
     realTimeReports = 0;
+    restarting = false;
     repliesSeen.clear();
     switch (zorvekDrv.ConnectBriefly(path, product, serial)) {
     case ZorvekDRV::BriefOutcome::Connected:
         return ExitCode::done;
+    case ZorvekDRV::BriefOutcome::Restarting:
+    case ZorvekDRV::BriefOutcome::Updated:
+        restarting = true;
+        return ExitCode::done;
+    case ZorvekDRV::BriefOutcome::UpdateFailed:
+        if (Lost()) {
+            PrintError(QString("module %1 was lost during the firmware update").arg(serial));
+            return ExitCode::noModule;
+        }
+        PrintError(QString("firmware update of module %1 failed: the image did not read back as "
+                           "written; the module stays in its boot loader")
+                       .arg(serial));
+        return ExitCode::failed;
     case ZorvekDRV::BriefOutcome::Unopenable:
         PrintError(QString("module %1 cannot be opened%2").arg(serial, OpenFailureHint(path)));
         return ExitCode::noModule;

@@ -18,8 +18,13 @@ public:
     ~CmdSession() override;
 
     // Picks the module (the only one, or the one with serial) and connects.
-    // Returns an ExitCode; on failure one line has gone to stderr.
+    // Returns an ExitCode; on failure one line has gone to stderr. A firmware
+    // update the operator agreed to may restart the module on the way (see
+    // Restarting()); one that failed is an error.
     int Connect(const QString& serial);
+    // True when the last connection ended with the module restarting for or
+    // after a firmware update: Reconnect() waits for it.
+    bool Restarting() const { return restarting; }
     // After the module restarted: waits for it to leave the bus and come
     // back, then connects again. Returns an ExitCode.
     int Reconnect(int timeoutMs);
@@ -49,5 +54,6 @@ private:
     QString serial;
     QString product;
     int realTimeReports = 0;
+    bool restarting = false;
     QSet<int> repliesSeen;
 };

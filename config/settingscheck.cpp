@@ -38,12 +38,13 @@ struct KeyRule
     const char* key;
     Kind kind;
     double minimum;
-    double maximum; // for Text: the most characters
+    double maximum; // for Text: the most UTF-8 bytes
     const char* fallback;
     Bound bound = Bound::Fixed;
 };
 
-constexpr int nameMaxCharacters = 32;
+// The module stores the name's UTF-8 bytes, 32 at most.
+constexpr int nameMaxBytes = 32;
 // The form's ranges of the position panel's boxes.
 constexpr double positionRange = 100000000;
 
@@ -64,7 +65,7 @@ const KeyRule keyRules[] = {
      SetupRules::halfStepMaximumUs, "0"},
     {"DriverSettings/FixedOffTime", Kind::Real, SetupRules::halfStepMinimumUs,
      SetupRules::halfStepMaximumUs, "0"},
-    {"DriverSettings/DriverName", Kind::Text, 0, nameMaxCharacters, ""},
+    {"DriverSettings/DriverName", Kind::Text, 0, nameMaxBytes, ""},
     {"DriverSettings/PWMMode", Kind::Boolean, 0, 1, "false"},
     {"DriverSettings/I2CAddress", Kind::Integer, 1, 127, "0"},
     {"DriverSettings/ModbusConfig", Kind::Integer, 0, 5, nullptr},
@@ -204,9 +205,9 @@ void Judge(const KeyRule& rule, const SettingsLimits& limits, const QString& tex
         return;
     }
     case Kind::Text:
-        if (text.size() > int(rule.maximum)) {
+        if (text.toUtf8().size() > int(rule.maximum)) {
             reading.verdict = Verdict::OutOfRange;
-            reading.problem = "is longer than " + Number(rule.maximum) + " characters";
+            reading.problem = "is longer than " + Number(rule.maximum) + " bytes";
         } else {
             reading.verdict = Verdict::Valid;
             reading.value = text;

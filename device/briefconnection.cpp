@@ -65,8 +65,19 @@ ZorvekDRV::BriefOutcome ZorvekDRV::ConnectBriefly(const QByteArray& path, const 
     }
     Buffer2DeviceInfo();
     emit newDriverInfoAvailable();
-    CheckFirmware();
+    const FirmwareCheck check = CheckFirmware();
+    // After a restart the tick notices the module leaving the bus.
     if (connected)
         usbRxTimer->start(rxPeriodMs);
+    switch (check) {
+    case FirmwareCheck::Restarted:
+        return BriefOutcome::Restarting;
+    case FirmwareCheck::Updated:
+        return BriefOutcome::Updated;
+    case FirmwareCheck::UpdateFailed:
+        return BriefOutcome::UpdateFailed;
+    case FirmwareCheck::Unchanged:
+        break;
+    }
     return BriefOutcome::Connected;
 }

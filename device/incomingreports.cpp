@@ -225,15 +225,28 @@ void ZorvekDRV::Buffer2DeviceInfo()
     scramblingKey = ScramblingKeyOf(DeviceInfo);
 }
 
+QString DecodeDriverName(const unsigned char* bytes, int count)
+{
+    QString name;
+    // Bytes below 0x20 are skipped, not taken as the end of the name.
+    for (int i = 0; i < count; ++i) {
+        if (bytes[i] >= InputReport::nameLowestPrintable)
+            name.append(QChar(bytes[i]));
+    }
+    return name;
+}
+
+QString DriverNameAsStored(const QString& name)
+{
+    const QByteArray bytes = name.toUtf8().left(OutputReport::nameMaxBytes);
+    return DecodeDriverName(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                            bytes.size());
+}
+
 void ZorvekDRV::Buffer2DriverName()
 {
     using namespace InputReport;
-    QString name;
-    // Bytes below 0x20 are skipped, not taken as the end of the name.
-    for (int i = nameFirst; i < nameFirst + nameBytes; ++i) {
-        if (inputReport[i] >= nameLowestPrintable)
-            name.append(QChar(inputReport[i]));
-    }
+    const QString name = DecodeDriverName(inputReport + nameFirst, nameBytes);
     Log("Device name: " + name);
     DriverSettings.DriverName = name;
 }

@@ -11,3 +11,9 @@ void DecodeDeviceInfo(const unsigned char* report, DeviceInfoRecord& info);
 quint32 ScramblingKeyOf(const DeviceInfoRecord& info);
 // Reply type 0x01, or 0x00 without the name reply's marker behind it.
 bool IsDeviceInfoReply(const unsigned char* report);
+// The name as the name reply shows it: each byte above 0x1F one character
+// of the same code, the others skipped (a UTF-8 "ü" reads back as "Ã¼").
+QString DecodeDriverName(const unsigned char* bytes, int count);
+// The name a module holds after SetDriverName(name), as its reply will
+// show it: the first 32 bytes of the UTF-8 form, decoded as above.
+QString DriverNameAsStored(const QString& name);

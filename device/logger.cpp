@@ -5,12 +5,13 @@
 
 const char* const Logger::timestampPattern = "yyyy.MM.dd. hh:mm:ss ";
 
-Logger::Logger(QObject* parent, const QString& fileName) : QObject(parent), file(fileName)
+Logger::Logger(QObject* parent, const QString& fileName, Size size)
+    : QObject(parent), file(fileName)
 {
     if (fileName.isEmpty())
         return;
     QFileInfo info(fileName);
-    if (info.exists() && info.size() > maxFileSize)
+    if (size == Size::Bounded && info.exists() && info.size() > maxFileSize)
         QFile::remove(fileName);
     // A log file that cannot be opened only loses the file lines.
     file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);

@@ -11,12 +11,19 @@ class Logger : public QObject
 {
     Q_OBJECT
 public:
-    // A file larger than this is deleted when the log is opened.
+    // The window's log.txt is deleted when it is larger than this on opening;
+    // a file the user named (the command line's --log) is only appended to.
     static constexpr qint64 maxFileSize = 2000000;
     static const char* const timestampPattern;
 
+    enum class Size
+    {
+        Bounded, // deleted on opening when over maxFileSize
+        Kept     // always appended to
+    };
+
     // An empty fileName writes no file: the lines only go out as signals.
-    Logger(QObject* parent, const QString& fileName);
+    Logger(QObject* parent, const QString& fileName, Size size = Size::Bounded);
     ~Logger() override;
 
 public slots:

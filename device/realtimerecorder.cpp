@@ -44,6 +44,7 @@ bool RealTimeRecorder::Start(const QString& fileName)
         return false;
     }
     startMs = clockMs();
+    lastRowMs = -1;
     lastFlushMs = startMs;
     flushTimer.start();
     return WriteLine(RealTimeCsvHeader());
@@ -54,7 +55,10 @@ bool RealTimeRecorder::Append(const RTDataRecord& rt)
     if (!file.isOpen() || paused)
         return true;
     const qint64 nowMs = clockMs();
-    if (!WriteLine(RealTimeCsvRow((nowMs - startMs) / msPerSecond, rt)))
+    // Reports taken in by one receive tick arrive together though the module
+    // sent them apart: each row still gets a time of its own.
+    lastRowMs = qMax(nowMs - startMs, lastRowMs + 1);
+    if (!WriteLine(RealTimeCsvRow(lastRowMs / msPerSecond, rt)))
         return false;
     ++rows;
     if (nowMs - lastFlushMs >= flushPeriodMs) {

@@ -17,7 +17,8 @@
 // past a second, and by a one-second timer while the event loop runs), so
 // a crash loses at most the last second. While paused (module disconnected)
 // appended reports are not written, but the time column keeps counting from
-// the start. A failed write or flush closes the file and emits writeFailed;
+// the start. The time column rises by at least a millisecond from row to
+// row: a report taken in together with the one before it is put 1 ms after. A failed write or flush closes the file and emits writeFailed;
 // the recorder is then stopped.
 class RealTimeRecorder : public QObject
 {
@@ -73,6 +74,7 @@ private:
     QFile file;
     QTimer flushTimer;
     qint64 startMs = 0;
+    qint64 lastRowMs = -1; // the time column of the last row, from startMs
     qint64 lastFlushMs = 0;
     qint64 rows = 0;
     bool paused = false;

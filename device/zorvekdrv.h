@@ -149,6 +149,15 @@ struct DeviceInfoRecord
     QString SerialText;
 };
 
+// What the firmware check after a device-info reply did.
+enum class FirmwareCheck
+{
+    Unchanged,   // nothing to do, or the operator declined
+    Restarted,   // the application was restarted into its boot loader for an update
+    Updated,     // the image was written and checked; the module restarts into it
+    UpdateFailed // an update was started and did not complete
+};
+
 // The one device object: the HID link to the module, the command reports,
 // the decoding of incoming reports, and every record that describes the
 // module. It lives for the whole process (zorvekDrv).
@@ -244,7 +253,7 @@ public slots:
     void EnableRTStream();                                         // device/commands.cpp
     void EncodeData(unsigned char data[], quint32 nKey);           // device/commands.cpp
     void ClearHIDReadBuffer();                                     // device/hidlink.cpp
-    void CheckFirmware();                                          // firmware/
+    FirmwareCheck CheckFirmware();                                 // firmware/
     quint32 CalculateCRC(int nSector, const unsigned char* Flash); // firmware/
     void Buffer2DriverRegisters();                                 // config/
     void Buffer2OtherSettings();                                   // config/
@@ -272,12 +281,18 @@ public:
     // command line): takes its lock, reads its identity by polling for the
     // reply instead of the window's spaced requests, checks the firmware and
     // starts the receive tick. The caller asks for what else it needs.
+    // When the firmware check restarted the module (into its boot loader for
+    // an update, or into the firmware it has just written), the link is on
+    // its way out: the caller waits for the module to come back.
     enum class BriefOutcome
     {
         Connected,
         Unopenable,
         InUse,
         NoReply,
+        Restarting,   // restarted into the boot loader to take an update
+        Updated,      // the update was written and checked; restarting into it
+        UpdateFailed, // the update was started and did not complete; no restart
     };
     BriefOutcome ConnectBriefly(const QByteArray& path, const QString& product,
                                 const QString& serial);
@@ -317,7 +332,9 @@ public:
     void List2DrvSettings(const QString& text);
 
     // --- Firmware update (firmware/fullupdate.cpp) ---
-    void FullUpdate();
+    // True when every sector read back as written, the signature went out
+    // and the module was told to restart into the new firmware.
+    bool FullUpdate();
     // The operator's own update: FullUpdate leaves the receive tick stopped,
     // and started from a button nothing else would start it again, so the
     // link would never notice the module restarting into its new firmware.

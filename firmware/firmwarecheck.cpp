@@ -28,39 +28,45 @@ bool AskOperator(ZorvekDRV& drv, const QString& title, const QString& text)
 }
 } // namespace
 
-void ZorvekDRV::CheckFirmware()
+FirmwareCheck ZorvekDRV::CheckFirmware()
 {
     const DeviceInfoRecord& info = DeviceInfo;
+    const auto updated = [](bool written) {
+        return written ? FirmwareCheck::Updated : FirmwareCheck::UpdateFailed;
+    };
 
     if (!info.BootloaderMode) {
         if (info.FirmwareCurrent)
-            return;
+            return FirmwareCheck::Unchanged;
         // The boot loader takes the update; the module comes back in it and
         // the next check updates without asking again.
         if (AskOperator(*this, mismatchTitle,
                         MismatchText(info, "Click OK to restart device and update FW."))) {
             rememberedSerial = info.SerialText;
             RestartDevice();
+            return FirmwareCheck::Restarted;
         }
-        return;
+        return FirmwareCheck::Unchanged;
     }
 
     if (!info.SignatureValid) {
         if (AskOperator(*this, corruptionTitle,
                         "Device firmware corruption detected. Click OK to update the FW."))
-            FullUpdate();
-        return;
+            return updated(FullUpdate());
+        return FirmwareCheck::Unchanged;
     }
 
     if (info.FirmwareCurrent)
-        return;
+        return FirmwareCheck::Unchanged;
     if (info.SerialText == rememberedSerial) {
-        FullUpdate();
+        const bool written = FullUpdate();
         rememberedSerial.clear();
-        return;
+        return updated(written);
     }
     if (AskOperator(*this, mismatchTitle, MismatchText(info, "Click OK to update FW."))) {
-        FullUpdate();
+        const bool written = FullUpdate();
         rememberedSerial.clear();
+        return updated(written);
     }
+    return FirmwareCheck::Unchanged;
 }

@@ -23,7 +23,7 @@ constexpr int firstApplicationOffset =
     ModuleFlash::firstApplicationSector * ModuleFlash::sectorBytes;
 } // namespace
 
-void ZorvekDRV::FullUpdate()
+bool ZorvekDRV::FullUpdate()
 {
     usbRxTimer->stop();
     Log("Starting full update...");
@@ -32,7 +32,7 @@ void ZorvekDRV::FullUpdate()
     const QByteArray& image = FirmwareImage::Data();
     if (image.size() != ModuleFlash::imageBytes) {
         Log("The carried firmware image is missing or damaged. Update not started.");
-        return;
+        return false;
     }
     const auto* flash = reinterpret_cast<const unsigned char*>(image.constData());
 
@@ -45,7 +45,7 @@ void ZorvekDRV::FullUpdate()
     }
     if (!connected) {
         Log("Device disconnected during erase. Please reconnect device.");
-        return;
+        return false;
     }
 
     Log("Erasing done!");
@@ -66,7 +66,7 @@ void ZorvekDRV::FullUpdate()
     }
     if (!connected) {
         Log("Device disconnected during upload. Please reconnect device.");
-        return;
+        return false;
     }
 
     Log("Uploading OK.");
@@ -94,7 +94,7 @@ void ZorvekDRV::FullUpdate()
             transferCount = hid_read(deviceHandle, inputReport, InputReport::readRoom);
             if (transferCount < 0) {
                 DisconnectDevice();
-                return;
+                return false;
             }
             replied = transferCount == InputReport::size &&
                       inputReport[InputReport::blChecksumSector] == sector;
@@ -118,9 +118,10 @@ void ZorvekDRV::FullUpdate()
                 static_cast<unsigned char>(ModuleIdentity::validSignature >> (8 * (3 - i)));
         SendHIDReport();
         RestartDevice();
-    } else {
-        Log("Device disconnected during CRC check or CRC(s) failed. Please reconnect device.");
+        return true;
     }
+    Log("Device disconnected during CRC check or CRC(s) failed. Please reconnect device.");
+    return false;
 }
 
 void ZorvekDRV::FullUpdateAndResume()

@@ -73,6 +73,15 @@ int main(int argc, char* argv[])
         // ZORVEK88_SIM_IN_USE=1: another program holds the module.
         if (IntFromEnvironment("ZORVEK88_SIM_IN_USE", 0) != 0)
             VirtualBus::HoldLock(first, true);
+        // ZORVEK88_SIM_SILENT_AFTER_MS=N: the module stops answering and
+        // streaming N ms after start (it stays plugged in).
+        const int silentAfterMs = IntFromEnvironment("ZORVEK88_SIM_SILENT_AFTER_MS", -1);
+        if (silentAfterMs >= 0)
+            QTimer::singleShot(silentAfterMs, &application, [&first] { first.SetSilent(true); });
+        // ZORVEK88_SIM_BAD_FLASH=1: the first subsector of an update is
+        // stored damaged, so the update's checksums do not agree.
+        if (IntFromEnvironment("ZORVEK88_SIM_BAD_FLASH", 0) != 0)
+            first.CorruptSubsector(ModuleFlash::firstApplicationSector, 0);
         // ZORVEK88_SIM_UNPLUG_AFTER_MS=N: the module is pulled out N ms after start.
         const int unplugAfterMs = IntFromEnvironment("ZORVEK88_SIM_UNPLUG_AFTER_MS", -1);
         if (unplugAfterMs >= 0)

@@ -4,10 +4,12 @@
 
 #include "testregistry.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,13 +44,35 @@ Run RunTool(const QStringList& arguments, const QStringList& environment = {})
     return run;
 }
 
+// Error lines name the program as it was called.
+const QString errorPrefix = "zorvek88-cmd-sim: ";
+
 QJsonObject StatusOf(const Run& run)
 {
     QJsonParseError error{};
     const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     const QJsonDocument document =
         QJsonDocument::fromJson(lines.value(lines.size() - 1).toUtf8(), &error);
-    return error.error == QJsonParseError::NoError ? document.object() : QJsonObject();
+    if (error.error != QJsonParseError::NoError)
+        return QJsonObject();
+    // With other actions in the call, the status is one of the results.
+    const QJsonObject object = document.object();
+    return object["status"].isObject() ? object["status"].toObject() : object;
+}
+
+// stdout as the one JSON object it must be, or an empty object.
+QJsonObject OnlyObject(const Run& run)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject() || run.out.count('\n') != 1)
+        return QJsonObject();
+    return document.object();
+}
+
+int RealTimeColumn(const QString& header, const QString& name)
+{
+    return header.split(',').indexOf(name);
 }
 
 void WriteFile(const QString& path, const QByteArray& text)
@@ -187,15 +211,24 @@ private slots:
         const int rows = lines.size() - 1;
         QVERIFY2(rows >= 170 && rows <= 210, qPrintable(QString::number(rows)));
         QVERIFY(run.out.startsWith(QString::number(rows) + " reports written"));
-        // Reports taken in by one receive tick share its time.
-        double last = 0.0;
+        // Each row a time of its own, to the millisecond, even for reports
+        // taken in by one receive tick.
+        double last = -1.0;
         for (int i = 1; i < lines.size(); ++i) {
-            const double time = lines[i].section(',', 0, 0).toDouble();
-            QVERIFY2(time >= last, qPrintable(lines[i]));
-            last = time;
+            const QString time = lines[i].section(',', 0, 0);
+            QVERIFY2(time.section('.', 1).size() == 3, qPrintable(lines[i]));
+            QVERIFY2(time.toDouble() > last, qPrintable(lines[i - 1] + "\n" + lines[i]));
+            last = time.toDouble();
         }
         QVERIFY(lines[1].section(',', 0, 0).toDouble() < 0.2);
         QVERIFY(last > 1.8 && last < 2.2);
+        // Rows start once the filters stand: no voltage pulled toward 0.
+        const int voltage = RealTimeColumn(lines[0], "supply_voltage_v");
+        for (int i = 1; i < lines.size(); ++i)
+            QVERIFY2(qAbs(lines[i].section(',', voltage, voltage).toDouble() - 24.0) < 0.5,
+                     qPrintable(lines[i]));
+        // A stream that came in whole has nothing missed.
+        QVERIFY2(run.out.contains("; 0 dropped by the host."), qPrintable(run.out));
     }
 
     void failuresGiveTheirStatusAndOneLine_data()
@@ -224,23 +257,223 @@ private slots:
             << QStringList{"--pwm", "120,0"} << QStringList{} << 1 << "--pwm duty A must be";
         QTest::newRow("pwm outside DC-motor mode")
             << QStringList{"--pwm", "20,20"} << QStringList{} << 3 << "not in DC-motor mode";
+        // A module that stops streaming or answering: one line, never a silent 3.
+        const QStringList silent{"ZORVEK88_SIM_SILENT_AFTER_MS=0"};
+        QTest::newRow("status without real-time data")
+            << QStringList{"--status"} << silent << 3 << "sent no real-time data";
+        QTest::newRow("recording without real-time data")
+            << QStringList{"--record", Path("silent.csv"), "--seconds", "1"} << silent << 3
+            << "sent no real-time data";
+        QTest::newRow("move without real-time data")
+            << QStringList{"--position", "100"} << silent << 3 << "sent no real-time data";
+        QTest::newRow("driver values that do not come")
+            << QStringList{"--settings", Path("full.zvs"), "--get-settings", Path("late.zvs")}
+            << silent << 3 << "did not send its driver values";
+        QTest::newRow("unplugged during a move")
+            << QStringList{"--position", "100000", "--wait"}
+            << QStringList{"ZORVEK88_SIM_UNPLUG_AFTER_MS=300"} << 2 << "was lost during --position";
+        // The firmware check's outcome is known at once, not as a missing restart.
+        QTest::newRow("update whose checksums disagree")
+            << QStringList{"--update-firmware", "--yes"}
+            << QStringList{"ZORVEK88_SIM_FIRMWARE=corrupted", "ZORVEK88_SIM_BAD_FLASH=1"} << 3
+            << "did not read back as written";
+        QTest::newRow("boot loader with nothing to update")
+            << QStringList{"--speed", "10"} << QStringList{"ZORVEK88_SIM_FIRMWARE=bootloader"} << 3
+            << "start it with --restart";
+        QTest::newRow("boot loader with a damaged firmware")
+            << QStringList{"--speed", "10"} << QStringList{"ZORVEK88_SIM_FIRMWARE=corrupted"} << 3
+            << "--update-firmware --yes";
+        // What --check-settings cannot call a settings file.
+        QTest::newRow("check a folder") << QStringList{"--check-settings", dir.path()}
+                                        << QStringList{} << 1 << "cannot be read";
+        QTest::newRow("check an empty file") << QStringList{"--check-settings", Path("empty.zvs")}
+                                             << QStringList{} << 1 << "holds no settings";
+        QTest::newRow("check a file of another kind")
+            << QStringList{"--check-settings", Path("notes.txt")} << QStringList{} << 1
+            << "holds no settings";
+        QTest::newRow("write an empty file") << QStringList{"--settings", Path("empty.zvs")}
+                                             << QStringList{} << 1 << "holds no settings";
+        // Option syntax as getopt has it.
+        QTest::newRow("operand after --") << QStringList{"--status", "--", "-v"} << QStringList{}
+                                          << 1 << "unexpected argument '-v'";
+        QTest::newRow("unknown option in a group")
+            << QStringList{"-vz"} << QStringList{} << 1 << "unknown option '-z'";
+        QTest::newRow("attached value checked")
+            << QStringList{"-d0x01", "--status"} << QStringList{} << 2 << "module 0x01 not found";
     }
 
     void failuresGiveTheirStatusAndOneLine()
     {
+        WriteFile(Path("empty.zvs"), "");
+        WriteFile(Path("notes.txt"), "Axis 4 runs at 1200 steps/s.\n");
+        QVERIFY(RunTool({"--get-settings", Path("full.zvs")}).exitCode == 0);
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, environment);
         QFETCH(int, exitCode);
         QFETCH(QString, message);
         const Run run = RunTool(arguments, environment);
-        QCOMPARE(run.exitCode, exitCode);
-        QVERIFY2(!run.out.contains("written to"), qPrintable(run.out));
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.errLines.join('\n')));
+        // No result of the failed action (a --settings before it may have held).
+        QVERIFY2(!run.out.contains("reports written to") &&
+                     !run.out.contains("Settings of module") && !run.out.contains(": OK"),
+                 qPrintable(run.out));
         // The error is the last line; a recording that stopped says so first.
         QVERIFY(!run.errLines.isEmpty());
-        QVERIFY2(run.errLines.last().startsWith("zorvek88-cmd: ") &&
+        QVERIFY2(run.errLines.last().startsWith(errorPrefix) &&
                      run.errLines.last().contains(message),
                  qPrintable(run.errLines.join('\n')));
-        QCOMPARE(run.errLines.filter("zorvek88-cmd: ").size(), 1);
+        QCOMPARE(run.errLines.filter(errorPrefix).size(), 1);
+        // Nothing is claimed done that did not hold.
+        QVERIFY2(!run.out.contains("set to") && !run.out.contains("Reached"), qPrintable(run.out));
+    }
+
+    // Every file the call would write is checked before the module hears
+    // anything: the log shows no connection.
+    void outputPathsAreCheckedBeforeTheModuleIsTouched_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        WriteFile(Path("plain.txt"), "x");
+        QTest::newRow("recording into a missing folder")
+            << QStringList{"--speed", "1000", "--record", Path("missing/x.csv"), "--seconds", "1"}
+            << "cannot write " + Path("missing/x.csv") + ": the folder";
+        QTest::newRow("settings onto a folder")
+            << QStringList{"--name", "N", "--get-settings", dir.path()} << "it is a folder";
+        QTest::newRow("settings under a plain file")
+            << QStringList{"--name", "N", "--get-settings", Path("plain.txt/x.zvs")}
+            << "is not a folder";
+        QTest::newRow("log into a missing folder")
+            << QStringList{"--status", "--log", Path("missing/log.txt")}
+            << "cannot write the log file";
+    }
+
+    void outputPathsAreCheckedBeforeTheModuleIsTouched()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Run run = RunTool(arguments + QStringList{"-v"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+        QVERIFY2(run.errLines.filter("Connecting to").isEmpty(),
+                 qPrintable(run.errLines.join('\n')));
+        QCOMPARE(run.errLines.filter(errorPrefix).size(), 1);
+        QVERIFY2(run.errLines.filter(errorPrefix).first().contains(message),
+                 qPrintable(run.errLines.join('\n')));
+        QVERIFY(!QFileInfo::exists(Path("missing")));
+    }
+
+    // With --json, stdout is one JSON object whatever else the call does.
+    void jsonIsOneObject_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("status alone is the status")
+            << QStringList{"--status"} << 0 << "position_steps" << QVariant(0);
+        QTest::newRow("a move and the status")
+            << QStringList{"--position", "1200", "--wait", "--status"} << 0 << "position"
+            << QVariant("Reached position 1200.");
+        QTest::newRow("an action without a line")
+            << QStringList{"--name", "Axis 7", "--home"} << 0 << "name" << QVariant(true);
+        QTest::newRow("a listing") << QStringList{"--list"} << 0 << "list" << QVariant();
+        QTest::newRow("a failure names its error")
+            << QStringList{"--speed", "100", "--pwm", "20,20"} << 3 << "speed"
+            << QVariant("Step speed set to 100 steps/s.");
+    }
+
+    void jsonIsOneObject()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, key);
+        QFETCH(QVariant, expected);
+        const Run run = RunTool(arguments + QStringList{"--json"}, {"ZORVEK88_SIM_ENABLE=1"});
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.errLines.join('\n')));
+        const QJsonObject object = OnlyObject(run);
+        QVERIFY2(object.contains(key), qPrintable(run.out));
+        if (expected.isValid())
+            QCOMPARE(object[key].toVariant(), expected);
+        if (exitCode != 0)
+            QCOMPARE(errorPrefix + object["error"].toString(), run.errLines.last());
+        else
+            QVERIFY(!object.contains("error"));
+    }
+
+    // Short options grouped, values attached, "--" ending the options.
+    void optionSyntaxAsGetoptHasIt_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        const QString serial = RunTool({"--list"}).out.section("  ", 0, 0);
+        QTest::newRow("grouped") << QStringList{"-vs"};
+        QTest::newRow("attached value") << QStringList{"-v", "-d" + serial, "-s"};
+        QTest::newRow("grouped with an attached value") << QStringList{"-vsd" + serial};
+        QTest::newRow("long option with =") << QStringList{"-v", "--serial=" + serial, "-s"};
+        QTest::newRow("end of options") << QStringList{"-vs", "--"};
+    }
+
+    void optionSyntaxAsGetoptHasIt()
+    {
+        QFETCH(QStringList, arguments);
+        const Run run = RunTool(arguments);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errLines.join('\n')));
+        QVERIFY2(run.out.contains("Supply voltage:"), qPrintable(run.out));
+        QVERIFY(!run.errLines.filter("Command line started").isEmpty());
+    }
+
+    // --log appends whatever the file's size; only the window's log.txt is bounded.
+    void logFileIsAppendedToWhateverItsSize()
+    {
+        const QString file = Path("big.log");
+        const QByteArray old(2000001, 'x');
+        WriteFile(file, old);
+        QCOMPARE(RunTool({"--status", "--log", file}).exitCode, 0);
+        const QByteArray now = ReadFile(file);
+        QVERIFY(now.startsWith(old));
+        QVERIFY(now.mid(old.size()).contains("Command line started"));
+    }
+
+    // --get-settings writes a file of its own: nothing of an older one survives.
+    void settingsAreReadIntoAFreshFile()
+    {
+        const QString file = Path("reused.zvs");
+        WriteFile(file, "[Foreign]\nKey=1\n[DriverSettings]\nUnknownKey=2\n");
+        QCOMPARE(RunTool({"--get-settings", file}).exitCode, 0);
+        QVERIFY(!ReadFile(file).contains("Foreign") && !ReadFile(file).contains("UnknownKey"));
+        const Run check = RunTool({"--check-settings", file});
+        QVERIFY2(check.exitCode == 0 && check.out == file + ": OK\n", qPrintable(check.out));
+    }
+
+    // A name is held as its UTF-8 bytes, 32 at most; the check, --name and
+    // the read-back agree on that.
+    void namesCountTheBytesTheModuleStores_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Achse Süd") << 0;
+        QTest::newRow("32 bytes") << QString::fromUtf8("Achse Süd Nord West Ost Mitte 1") << 0;
+        QTest::newRow("32 characters, 35 bytes")
+            << QString::fromUtf8("Achse Süd Süd Süd Nord West Ost1") << 1;
+    }
+
+    void namesCountTheBytesTheModuleStores()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, exitCode);
+        const QString file = Path("named.zvs");
+        QCOMPARE(RunTool({"--get-settings", file}).exitCode, 0);
+        const QString text = QString::fromUtf8(ReadFile(file));
+        QVERIFY(text.contains("\nDriverName="));
+        WriteFile(file,
+                  QString(text)
+                      .replace(QRegularExpression("\nDriverName=[^\n]*"), "\nDriverName=" + name)
+                      .toUtf8());
+        QCOMPARE(RunTool({"--check-settings", file}).exitCode, exitCode);
+        QCOMPARE(RunTool({"--name", name, "--status"}).exitCode, exitCode);
+        const Run write = RunTool({"--settings", file});
+        QVERIFY2(write.exitCode == exitCode, qPrintable(write.errLines.join('\n')));
+        if (exitCode == 0)
+            QVERIFY(write.out.startsWith("Settings " + file + " written"));
     }
 
     void badSettingsFileIsRefusedBeforeTheModuleIsTouched()
