@@ -118,6 +118,12 @@ qint32 LE32(const ModuleScrambler::Report& report, int position)
                   quint32(report[position + 2]) << 16 | quint32(report[position + 3]) << 24);
 }
 
+// A value of the sets as the panel shows it: the address in base 16.
+QString AsShown(const QString& key, const QString& value)
+{
+    return key == "I2CAddress" ? "0x" + QString::number(value.toInt(), 16) : value;
+}
+
 // "key=value" lines, for comparisons that name the field that differs.
 QStringList Lines(const Values& values)
 {
@@ -259,8 +265,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("problem");
+        // One form for every refused value, whatever made it so.
         const QString range = "is out of range";
-        const QString boolean = "is not true or false";
         const QList<QPair<QString, QString>> rows = {
             {"StepMode", "15"},
             {"FullScaleCurrent", "6.5"},
@@ -293,19 +299,16 @@ private slots:
             {"AutoRunInvertDirection", "sometimes"},
             {"RequestedSpeed", "100000001"},
         };
-        for (const auto& row : rows) {
-            const bool isBoolean =
-                before.value(row.first) == "true" || before.value(row.first) == "false";
+        for (const auto& row : rows)
             QTest::newRow(qPrintable(row.first + "=" + row.second.left(8)))
-                << row.first << row.second << (isBoolean ? boolean : range);
-        }
+                << row.first << row.second << range;
         // Values that do not read are refused the same way.
         QTest::newRow("StepMode=three") << "StepMode"
-                                        << "three"
-                                        << "is not a whole number";
+                                        << "three" << range;
         QTest::newRow("FullScaleCurrent=nan") << "FullScaleCurrent"
-                                              << "nan"
-                                              << "is not a number";
+                                              << "nan" << range;
+        QTest::newRow("BlankingTime=") << "BlankingTime"
+                                       << "" << range;
     }
 
     void valueOutsideItsSetIsRefused()
@@ -320,16 +323,17 @@ private slots:
 
         QCOMPARE(LogSince(first).filter("Settings file "),
                  QStringList{"Settings file " + key + ".zvs: " + key + "=" + value + " " + problem +
-                             "; " + before.value(key) + " kept."});
+                             "; " + AsShown(key, before.value(key)) + " kept."});
         Values expected = after;
         expected[key] = before.value(key);
         QCOMPARE(Lines(Observed()), Lines(Expected(expected)));
     }
 
-    // A file without the keys whose default is no valid value (the lists'
-    // "not set", times of 0 us, address 0, no Modbus setting) leaves those
-    // fields as they were, silently; the other missing keys get defaults.
-    void missingKeysWithoutAValidDefaultKeepTheirFields()
+    // A file without the keys whose default is "not set" (the lists, and
+    // the Modbus setting, which has none) leaves those fields as they were,
+    // silently; the other missing keys get their defaults as the boxes show
+    // them (times of 0 us and address 0 at the bottom of their ranges).
+    void missingKeysGetTheirDefaultsAsShown()
     {
         const int first = WindowFixture::LogLines().size();
         Load("sparse.zvs", "[DriverSettings]\nFullScaleCurrent=2.5\n");
@@ -342,7 +346,8 @@ private slots:
             {"MaxSpeed", "10000"},       {"MaxAccel", "2000"},        {"MaxDecel", "2000"},
             {"PosLimitLower", "0"},      {"PosLimitUpper", "100000"}, {"SmallStep", "1000"},
             {"LargeStep", "5000"},       {"BIN1Steps", "-1000"},      {"BIN2Steps", "1000"},
-            {"RequestedSpeed", "10000"},
+            {"RequestedSpeed", "10000"}, {"BlankingTime", "0.02"},    {"MixedDecayTime", "0.5"},
+            {"FixedOffTime", "0.5"},     {"I2CAddress", "1"},
         };
         for (auto d = defaults.cbegin(); d != defaults.cend(); ++d)
             expected[d.key()] = d.value();

@@ -431,19 +431,21 @@ private slots:
         QCOMPARE(zorvekDrv.DriverSettings.I2CAddress, 20);
     }
 
-    // Defaults that are no valid value (no list entry, times of 0 us,
-    // address 0) leave their fields as they were, silently.
+    // The lists' "not set" (-1) leaves their fields as they were, silently;
+    // times of 0 us and address 0 load as their boxes show them, at the
+    // bottom of their ranges.
     void missingFileLoadsEveryUsableDefault()
     {
         zorvekDrv.DriverSettings.DriverName = "kept?";
         zorvekDrv.DriverSettings.ModbusConfig = 3;
         zorvekDrv.DriverSettings.TBLANK = 9;
+        zorvekDrv.DriverSettings.I2CAddress = 74;
         QCOMPARE(DriverCodec::SettingsList(zorvekDrv.DriverSettings),
-                 QString("3;2.2;1.0;85;0.5;1;5;1.00;0;0.5;15.0;0;1"));
+                 QString("3;2.2;1.0;85;0.5;1;5;1.00;0;0.5;15.0;0;74"));
         const int logBefore = WindowFixture::LogLines().size();
         zorvekDrv.LoadSettings(PathOf("nothing-here.zvs"));
         const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
-        QCOMPARE(DriverCodec::SettingsList(s), QString("3;0.0;0.0;0;0.0;1;5;1.00;0;0.5;15.0;0;1"));
+        QCOMPARE(DriverCodec::SettingsList(s), QString("3;0.0;0.0;0;0.0;1;5;0.02;0;0.5;0.5;0;1"));
         QCOMPARE(WindowFixture::LogLines().size(), logBefore);
         QCOMPARE(s.DriverName, QString());
         QVERIFY(!s.BINxButtonsMode);
@@ -455,7 +457,8 @@ private slots:
     }
 
     // A value that does not read as its key's type is refused like one out
-    // of range: the field keeps its value and the log says so.
+    // of range, in the same words: the field keeps its value and the log
+    // says so, the kept value as the panel shows it.
     void valuesThatDoNotReadAreRefused()
     {
         zorvekDrv.Trajectory.NCTypeSwitch = true;
@@ -482,14 +485,14 @@ private slots:
         QCOMPARE(zorvekDrv.Trajectory.BIN2Steps, -77);
         const QString prefix = "Settings file garbage.zvs: ";
         QCOMPARE(WindowFixture::LogLines().mid(logBefore),
-                 QStringList({prefix + "StepMode=three is not a whole number; 3 kept.",
-                              prefix + "FullScaleCurrent=1,5 is not a number; 2.2 kept.",
-                              prefix + "IdleCurrent=nan is not a number; 1 kept.",
-                              prefix + "TemperatureLimit= is not a whole number; 85 kept.",
-                              prefix + "DecayMode=4.5 is not a whole number; 5 kept.",
-                              prefix + "PWMMode=maybe is not true or false; false kept.",
-                              prefix + "MaxSpeed=fast is not a whole number; 4321 kept.",
-                              prefix + "NCTypeSwitch=yes is not true or false; true kept."}));
+                 QStringList({prefix + "StepMode=three is out of range; 3 kept.",
+                              prefix + "FullScaleCurrent=1,5 is out of range; 2.2 kept.",
+                              prefix + "IdleCurrent=nan is out of range; 1.0 kept.",
+                              prefix + "TemperatureLimit= is out of range; 85 kept.",
+                              prefix + "DecayMode=4.5 is out of range; 5 kept.",
+                              prefix + "PWMMode=maybe is out of range; false kept.",
+                              prefix + "MaxSpeed=fast is out of range; 4321 kept.",
+                              prefix + "NCTypeSwitch=yes is out of range; true kept."}));
     }
 
     void semicolonInTheFileNameBecomesAComma()
