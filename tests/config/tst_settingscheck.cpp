@@ -6,6 +6,7 @@
 #include "config/drivercodec.h"
 #include "config/settingscheck.h"
 #include "configtestsupport.h"
+#include "modalanswerer.h"
 #include "settingsfiledialogs.h"
 #include "testregistry.h"
 
@@ -355,6 +356,108 @@ private slots:
         QCOMPARE(ui->cbStepMode->currentIndex(), 6);
         QCOMPARE(ui->cbDecayMode->currentIndex(), 2);
         QCOMPARE(ui->cbPredriverSpeed->currentIndex(), 3);
+        QCOMPARE(ui->dsbBlankingTime->text(), QString("0.02"));
+        QCOMPARE(ui->dsbMixedDecayTime->text(), QString("0.5"));
+        QCOMPARE(ui->dsbFixedOffTime->text(), QString("0.5"));
+        QCOMPARE(ui->sbI2CAddress->text(), QString("0x1"));
+    }
+
+    // A load sends nothing but a change of the DC-motor mode: the sleep
+    // first, then one command 128 with the whole loaded record (address,
+    // Modbus setting and all), not the panel half-loaded.
+    void loadSendsOnlyTheModeSwitch_data()
+    {
+        QTest::addColumn<QString>("autoRunBefore");
+        QTest::addColumn<QString>("pwmMode");
+        QTest::addColumn<std::vector<int>>("codes");
+        QTest::newRow("into DC-motor mode")
+            << "false"
+            << "true" << std::vector<int>{Command::enableDriver, Command::writeDriverValues};
+        QTest::newRow("same mode") << "false"
+                                   << "false" << std::vector<int>{};
+        QTest::newRow("auto run switched off") << "true"
+                                               << "false" << std::vector<int>{};
+    }
+
+    void loadSendsOnlyTheModeSwitch()
+    {
+        QFETCH(QString, autoRunBefore);
+        QFETCH(QString, pwmMode);
+        QFETCH(std::vector<int>, codes);
+        Values first = before;
+        first["AutoRunMode"] = autoRunBefore;
+        Load("first.zvs", FileText(first));
+        QCOMPARE(ui->cbEnableAutoRun->isChecked(), autoRunBefore == "true");
+        Values file = after;
+        file["PWMMode"] = pwmMode;
+        module->ClearReceived();
+        ModalAnswerer answerer;
+
+        Load("mode.zvs", FileText(file));
+
+        QCOMPARE(module->ReceivedCodes(), codes);
+        QCOMPARE(answerer.seen().count, int(codes.size() / 2));
+        QCOMPARE(ui->gbPWMControl->isChecked(), pwmMode == "true");
+        if (codes.empty())
+            return;
+        QCOMPARE(int(module->Received().front().report[OutputReport::enableByte]), 0);
+        const VirtualModule::DriverValues& sent = module->WorkingDriverValues();
+        QCOMPARE(int(sent.modeByte), DriverMode::dcMotor);
+        QCOMPARE(QString::number(sent.address), after["I2CAddress"]);
+        QCOMPARE(QString::number(sent.modbusConfig), after["ModbusConfig"]);
+        QCOMPARE(QString::number(sent.temperatureLimit), after["TemperatureLimit"]);
+        QCOMPARE(zorvekDrv.DriverSettings.DriverName, after["DriverName"]);
+        QVERIFY(LogSince(0).contains("Enabling PWMs."));
+    }
+
+    // "Write values to driver" writes all or nothing and says why nothing:
+    // a busy link names and saves nothing and leaves "Driver values" as it
+    // was; without a module the entry still takes the panel's values.
+    void writeButtonSaysWhatBecameOfTheWrite_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<std::vector<int>>("codes");
+        QTest::addColumn<QString>("line"); // empty: none
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("written") << "connected"
+                                 << std::vector<int>{Command::writeDriverValues,
+                                                     Command::setDriverName,
+                                                     Command::saveDriverValues}
+                                 << "" << true;
+        QTest::newRow("busy") << "busy" << std::vector<int>{}
+                              << "Driver values not written: the link is busy." << false;
+        QTest::newRow("no module") << "unplugged" << std::vector<int>{}
+                                   << "Driver values not written: no module connected." << true;
+    }
+
+    void writeButtonSaysWhatBecameOfTheWrite()
+    {
+        QFETCH(QString, link);
+        QFETCH(std::vector<int>, codes);
+        QFETCH(QString, line);
+        QFETCH(bool, stored);
+        if (link == "unplugged") {
+            VirtualBus::Unplug(*module);
+            WindowFixture::TakeReplies();
+            QVERIFY(!zorvekDrv.connected);
+        }
+        if (link == "busy")
+            zorvekDrv.busy = ZorvekDRV::busyMarker;
+        ui->sbTempLimit->setValue(77);
+        module->ClearReceived();
+        const int first = WindowFixture::LogLines().size();
+
+        ui->btnWriteDrvValues->click();
+        zorvekDrv.busy = 0;
+
+        QCOMPARE(module->ReceivedCodes(), codes);
+        const QStringList notWritten = LogSince(first).filter("not written");
+        QCOMPARE(notWritten, line.isEmpty() ? QStringList() : QStringList{line});
+        // The handshake stored "Driver values" already; the write updates it.
+        const int entry = fixture->ConfigurationNames().indexOf("Driver values");
+        QVERIFY(entry >= 0);
+        QCOMPARE(configurationTexts.at(entry).section(';', 4, 4) == "77", stored);
+        QCOMPARE(LogSince(first).contains("Saving Zorvek driver values..."), link == "connected");
     }
 
     void fileLargerThanOneMebibyteIsRefusedWhole_data()

@@ -466,8 +466,9 @@ private slots:
         WriteText(PathOf("garbage.zvs"),
                   "[DriverSettings]\nStepMode=three\nFullScaleCurrent=1,5\nIdleCurrent=nan\n"
                   "TemperatureLimit=\nDecayMode=4.5\nPWMMode=maybe\nAutoRunMode=1\n"
-                  "BINxButtonsMode=TRUE\n[TrajectorySettings]\nMaxSpeed=fast\n"
-                  "NCTypeSwitch=yes\nBIN2Steps=-77\n");
+                  "BINxButtonsMode=TRUE\nBlankingTime=long\nFixedOffTime=1e999\n"
+                  "I2CAddress=0x10\n[TrajectorySettings]\nMaxSpeed=fast\n"
+                  "NCTypeSwitch=yes\nBIN2Steps=-77\n[Extra]\nMotor=NEMA17\n");
         const int logBefore = WindowFixture::LogLines().size();
         zorvekDrv.LoadSettings(PathOf("garbage.zvs"));
         const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
@@ -490,9 +491,63 @@ private slots:
                               prefix + "IdleCurrent=nan is out of range; 1.0 kept.",
                               prefix + "TemperatureLimit= is out of range; 85 kept.",
                               prefix + "DecayMode=4.5 is out of range; 5 kept.",
+                              prefix + "BlankingTime=long is out of range; 1.00 kept.",
+                              prefix + "FixedOffTime=1e999 is out of range; 15.0 kept.",
                               prefix + "PWMMode=maybe is out of range; false kept.",
+                              prefix + "I2CAddress=0x10 is out of range; 0x1 kept.",
                               prefix + "MaxSpeed=fast is out of range; 4321 kept.",
-                              prefix + "NCTypeSwitch=yes is out of range; true kept."}));
+                              prefix + "NCTypeSwitch=yes is out of range; true kept.",
+                              prefix + "Motor=NEMA17 is not a key of settings files; ignored."}));
+    }
+
+    // A refused key keeps the record's value, not what a box shows: "Read
+    // values from driver" without a module leaves the full-scale box at 0.0
+    // while the record keeps 2.2. A file refused for its size changes
+    // nothing, neither the record nor the panel.
+    void refusedKeyKeepsTheRecordsValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("out of range")
+            << "[DriverSettings]\nFullScaleCurrent=50\nTemperatureLimit=70\n"
+            << "Settings file record.zvs: FullScaleCurrent=50 is out of range; 2.2 kept." << true;
+        QTest::newRow("larger than 1 MiB")
+            << "[DriverSettings]\nFullScaleCurrent=3.0\nTemperatureLimit=70\n;" +
+                   QString(1024 * 1024, 'x') + "\n"
+            << "Settings file record.zvs is larger than 1 MiB; nothing loaded." << false;
+    }
+
+    void refusedKeyKeepsTheRecordsValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QFETCH(bool, loads);
+        ui->btnReadDrvValues->click();
+        QCOMPARE(ui->dsbFSCurrent->value(), 0.0);
+        QCOMPARE(zorvekDrv.DriverSettings.FullScaleCurrent, 2.2);
+        const QString listBefore = zorvekDrv.DrvSettings2List();
+        const TrajectoryData blockBefore = zorvekDrv.Trajectory;
+        WriteText(PathOf("record.zvs"), text);
+        const int first = WindowFixture::LogLines().size();
+
+        Load("record.zvs");
+
+        QStringList lines{refusal};
+        if (loads)
+            lines.append("Settings loaded from file: " + PathOf("record.zvs"));
+        QCOMPARE(WindowFixture::LogLines().mid(first), lines);
+        QCOMPARE(zorvekDrv.DriverSettings.FullScaleCurrent, 2.2);
+        if (loads) {
+            QCOMPARE(ui->dsbFSCurrent->value(), 2.2);
+            QCOMPARE(zorvekDrv.DriverSettings.TemperatureLimit, 70);
+            return;
+        }
+        QCOMPARE(ui->dsbFSCurrent->value(), 0.0);
+        QCOMPARE(zorvekDrv.DrvSettings2List(), listBefore);
+        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, blockBefore.MaxSpeed);
+        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, blockBefore.RequestedSpeed);
+        QVERIFY(!fixture->ConfigurationNames().contains("record.zvs"));
     }
 
     void semicolonInTheFileNameBecomesAComma()
