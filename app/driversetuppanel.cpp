@@ -165,8 +165,12 @@ void MainWindow::DrvSettings2ControlValues()
         EchoGuard::Scope quietModeSwitch(echo.pwmModeSwitch);
         ShowDrvSettings();
     }
-    if (ui->gbPWMControl->isChecked() != dcMotorShown)
+    if (ui->gbPWMControl->isChecked() != dcMotorShown) {
         SwitchDCMotorMode();
+        // The switch enables controls for the mode alone; the interlock
+        // has the last word with all three flags.
+        CheckEnableConstraints();
+    }
 }
 
 void MainWindow::ShowDrvSettings()
