@@ -116,8 +116,10 @@ void MainWindow::ControlValueChanged()
     EchoGuard::Scope quiet(echo.valueChange);
     ControlValues2DrvSettings();
     CheckEnableConstraints();
-    if (IsChecked(ui->cbAutoApplyChanges))
-        zorvekDrv.WriteDriverValues();
+    // Editing without a module is usual and stays quiet; a busy link is not.
+    if (IsChecked(ui->cbAutoApplyChanges) &&
+        zorvekDrv.WriteDriverValues() == ZorvekDRV::ValuesWrite::Busy)
+        logger->write(ZorvekDRV::NotWrittenLine(ZorvekDRV::ValuesWrite::Busy));
     ListValues();
     UpsertConfiguration("Custom settings");
 }
@@ -152,7 +154,26 @@ void MainWindow::ControlValues2DrvSettings()
     s.ModbusConfig = ui->cbModbusConfig->currentIndex();
 }
 
+// A change of the DC-motor mode found on the way (the interlock checks
+// gbPWMControl) is made once everything shows: the sleep still comes before
+// it, and its command 128 carries the whole record instead of half-loaded
+// widgets. Nothing else is sent.
 void MainWindow::DrvSettings2ControlValues()
+{
+    const bool dcMotorShown = ui->gbPWMControl->isChecked();
+    {
+        EchoGuard::Scope quietModeSwitch(echo.pwmModeSwitch);
+        ShowDrvSettings();
+    }
+    if (ui->gbPWMControl->isChecked() != dcMotorShown) {
+        SwitchDCMotorMode();
+        // The switch enables controls for the mode alone; the interlock
+        // has the last word with all three flags.
+        CheckEnableConstraints();
+    }
+}
+
+void MainWindow::ShowDrvSettings()
 {
     EchoGuard::Scope quietEdits(echo.valueChange);
     EchoGuard::Scope quietFanIn(echo.positionFanIn);
@@ -227,10 +248,7 @@ void MainWindow::DrvSettings2ControlValues()
 
     ui->cbStepMode->setEnabled(!IsChecked(ui->cbDCMotorMode));
 
-    {
-        EchoGuard::Scope quietModeSwitch(echo.pwmModeSwitch);
-        ui->gbPWMControl->setChecked(IsChecked(ui->cbDCMotorMode));
-    }
+    ui->gbPWMControl->setChecked(IsChecked(ui->cbDCMotorMode));
 
     ui->leDriverName->setText(s.DriverName);
     ui->sbI2CAddress->setValue(s.I2CAddress);
@@ -397,16 +415,23 @@ void MainWindow::on_btnReadDrvValues_clicked()
     zorvekDrv.GetDriverName();
 }
 
-// Values refused by the last check (logged) are neither named nor saved in
-// the module: the button writes all or nothing.
+// Values refused by the last check (logged) or not taken by a busy link are
+// neither named nor saved in the module: the button writes all or nothing.
+// Without a module there is nothing to name or save; the record and the
+// entry "Driver values" still take the panel's values.
 void MainWindow::on_btnWriteDrvValues_clicked()
 {
     ControlValues2DrvSettings();
-    if (!zorvekDrv.WriteDriverValues())
-        return;
-    zorvekDrv.SetDriverName(ui->leDriverName->text());
-    zorvekDrv.SaveDriverValues();
-    UpsertConfiguration("Driver values");
+    const ZorvekDRV::ValuesWrite outcome = zorvekDrv.WriteDriverValues();
+    const QString notWritten = ZorvekDRV::NotWrittenLine(outcome);
+    if (!notWritten.isEmpty())
+        logger->write(notWritten);
+    if (outcome == ZorvekDRV::ValuesWrite::Written) {
+        zorvekDrv.SetDriverName(ui->leDriverName->text());
+        zorvekDrv.SaveDriverValues();
+    }
+    if (outcome == ZorvekDRV::ValuesWrite::Written || outcome == ZorvekDRV::ValuesWrite::NoModule)
+        UpsertConfiguration("Driver values");
 }
 
 void MainWindow::on_btnResetFaults_clicked()

@@ -60,6 +60,8 @@ public slots:
     void CheckEnableConstraints();
     void ControlValues2DrvSettings();
     void DrvSettings2ControlValues();
+    // DrvSettings2ControlValues without the mode switch it may lead to.
+    void ShowDrvSettings();
     void ListValues();
     void on_dsbBlankingTime_valueChanged(double);
     void on_hsBlankingTime_valueChanged();
@@ -140,6 +142,10 @@ public slots:
     void on_btnSetPWM_clicked();
     void on_btnStopPWM_clicked();
     void on_gbPWMControl_toggled(bool);
+    // Takes the bridges into or out of DC-motor mode as gbPWMControl now
+    // shows: zero duties, sleep (command 161), then the panel's values
+    // (command 128), which carry the new mode.
+    void SwitchDCMotorMode();
 
     // --- Firmware tab (app/firmwarepanel.cpp) ---
     void UpdateFWProgressBar(); // newFWProgressValueAvailable

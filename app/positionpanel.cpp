@@ -129,7 +129,9 @@ void MainWindow::RefreshTrajectoryControls()
     traj.BIN2Steps = ui->sbBIN2Steps->value();
     traj.AutoRunInvertDirection = ui->cbInvDirection->isChecked();
 
-    const qint32 magnitude = std::abs(traj.RequestedSpeed);
+    // The speed page's range keeps the requested speed within MaxSpeed
+    // either way; the block holds what the page shows.
+    const qint32 magnitude = qMin(std::abs(traj.RequestedSpeed), traj.MaxSpeed);
     traj.RequestedSpeed = traj.AutoRunInvertDirection ? -magnitude : magnitude;
 
     ui->lblAutoRunActualSpeed->setText(MotionTexts::AutoRunSpeedText(traj.RequestedSpeed));
@@ -263,7 +265,9 @@ void MainWindow::on_cbEnableAutoRunPosCtrl_toggled()
 {
     const bool autoRun = ui->cbEnableAutoRunPosCtrl->isChecked();
     ui->cbEnableAutoRun->setChecked(autoRun);
-    if (!autoRun) {
+    // A block loaded into the controls (driver values, a configuration, a
+    // settings file) sends nothing: the module's position stays its own.
+    if (!autoRun && !echo.positionBlockLoad.IsRaised()) {
         zorvekDrv.StopTrajectory();
         zorvekDrv.SetHome();
     }

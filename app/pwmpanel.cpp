@@ -123,6 +123,11 @@ void MainWindow::on_gbPWMControl_toggled(bool)
 {
     if (echo.pwmModeSwitch.IsRaised())
         return;
+    SwitchDCMotorMode();
+}
+
+void MainWindow::SwitchDCMotorMode()
+{
     const bool dcMotor = ui->gbPWMControl->isChecked();
     if (dcMotor) {
         QMessageBox::information(
@@ -148,5 +153,7 @@ void MainWindow::on_gbPWMControl_toggled(bool)
     ui->btnRunStop->setText("Run");
     zorvekDrv.SleepDriver();
     ControlValues2DrvSettings();
-    zorvekDrv.WriteDriverValues();
+    const QString notWritten = ZorvekDRV::NotWrittenLine(zorvekDrv.WriteDriverValues());
+    if (!notWritten.isEmpty())
+        logger->write(notWritten);
 }

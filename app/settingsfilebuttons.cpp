@@ -51,8 +51,9 @@ void MainWindow::on_pbLoadSettings_clicked()
         logger->write("Loading settings from file canceled.");
         return;
     }
-    // A refused value keeps what the panel shows, so the record must hold it.
-    ControlValues2DrvSettings();
+    // A refused value keeps the record's value, which the panel then shows
+    // (the boxes may show something else until then: "Read values from
+    // driver" empties some before the reply comes).
     if (!zorvekDrv.LoadSettings(fileName))
         return;
     DrvSettings2ControlValues();

@@ -229,6 +229,33 @@ void MainWindow::UpdateMainWindowDriverInfo()
     ui->pteFWLog->appendPlainText(QString::asprintf("Sig: %d", int(info.SignatureValid)));
 }
 
+namespace {
+// The one radio button of the reported mode is checked; a mode without a
+// button of its own checks none. The buttons are auto-exclusive, which
+// refuses to uncheck the checked one, so that is turned off around it.
+void ShowDriverMode(Ui::MainWindow* ui, int mode)
+{
+    const struct
+    {
+        QRadioButton* button;
+        int mode;
+    } buttons[] = {
+        {ui->rbMode, DriverMode::defaultStepDir}, {ui->rbMode_2, DriverMode::stepDir},
+        {ui->rbMode_3, DriverMode::dcMotor},      {ui->rbMode_4, DriverMode::trajectory},
+        {ui->rbMode_5, DriverMode::binxUpDown},   {ui->rbMode_6, DriverMode::autoRun},
+    };
+    for (const auto& b : buttons) {
+        if (b.mode == mode) {
+            b.button->setChecked(true);
+        } else if (b.button->isChecked()) {
+            b.button->setAutoExclusive(false);
+            b.button->setChecked(false);
+            b.button->setAutoExclusive(true);
+        }
+    }
+}
+} // namespace
+
 void MainWindow::DisplayRTData()
 {
     const RTDataRecord& rt = zorvekDrv.RTData;
@@ -267,15 +294,7 @@ void MainWindow::DisplayRTData()
     }
 
     const int mode = rt.DriverMode;
-    if (mode == DriverMode::defaultStepDir)
-        ui->rbMode->setChecked(true);
-    if (mode == DriverMode::dcMotor)
-        ui->rbMode_3->setChecked(true);
-    if (mode == DriverMode::trajectory)
-        ui->rbMode_4->setChecked(true);
-    ui->rbMode_2->setChecked(mode == DriverMode::stepDir);
-    ui->rbMode_5->setChecked(mode == DriverMode::binxUpDown);
-    ui->rbMode_6->setChecked(mode == DriverMode::autoRun);
+    ShowDriverMode(ui, mode);
 
     // Counted with a wrap instead of a signed overflow after 2^31 reports.
     zorvekDrv.rtReportCount = qint32(quint32(zorvekDrv.rtReportCount) + 1u);

@@ -358,10 +358,19 @@ int CmdActions::WriteSettings()
     const QString name = zorvekDrv.DriverSettings.DriverName;
     // The file passed its check, so the last check before sending refuses
     // nothing here; should it, nothing further goes out.
-    if (!zorvekDrv.WriteDriverValues()) {
+    switch (zorvekDrv.WriteDriverValues()) {
+    case ZorvekDRV::ValuesWrite::Written:
+        break;
+    case ZorvekDRV::ValuesWrite::Refused:
         PrintError("the settings of " + request.settingsFile +
                    " were not written: a value is outside its valid set");
         return ExitCode::badUsage;
+    case ZorvekDRV::ValuesWrite::Busy:
+        PrintError("the settings of " + request.settingsFile +
+                   " were not written: the link is busy");
+        return ExitCode::failed;
+    case ZorvekDRV::ValuesWrite::NoModule:
+        return ExitCode::done; // the lost module is reported by Checked()
     }
     zorvekDrv.SetDriverName(name);
     zorvekDrv.SaveDriverValues();

@@ -27,21 +27,21 @@ void ZorvekDRV::Registers2Buffer()
 // (GetDriverValues). A record holding a value the predriver leaves undefined
 // (a list not set, a reserved code from a reply, a current above the limit)
 // is not sent at all: masking it into its field would send some other value
-// than the one shown.
-bool ZorvekDRV::WriteDriverValues()
+// than the one shown. The caller learns whether the module was sent it.
+ZorvekDRV::ValuesWrite ZorvekDRV::WriteDriverValues()
 {
     if (busy > 0)
-        return true;
+        return ValuesWrite::Busy;
     const QVector<SettingsProblem> problems =
         SettingsCheck::CheckDriverSettings(DriverSettings, settingsLimits);
     if (!problems.isEmpty()) {
         Log("Driver values not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
-        return false;
+        return ValuesWrite::Refused;
     }
+    if (!connected)
+        return ValuesWrite::NoModule;
     busy = busyMarker;
     Log("Writing Zorvek driver values...");
-    if (!connected)
-        return true;
     DrvSettings2Registers();
     Registers2Buffer();
     usbRxTimer->stop();
@@ -49,10 +49,26 @@ bool ZorvekDRV::WriteDriverValues()
     inputReport[InputReport::replyType] = ReplyType::none;
     replyReceived = false;
     SendHIDReport();
-    if (connected)
-        usbRxTimer->start(rxPeriodMs);
     busy = 0;
-    return true;
+    // A failed write has disconnected the module and logged why.
+    if (!connected)
+        return ValuesWrite::NoModule;
+    usbRxTimer->start(rxPeriodMs);
+    return ValuesWrite::Written;
+}
+
+QString ZorvekDRV::NotWrittenLine(ValuesWrite outcome)
+{
+    switch (outcome) {
+    case ValuesWrite::Busy:
+        return "Driver values not written: the link is busy.";
+    case ValuesWrite::NoModule:
+        return "Driver values not written: no module connected.";
+    case ValuesWrite::Written:
+    case ValuesWrite::Refused:
+        break;
+    }
+    return QString();
 }
 
 void ZorvekDRV::Buffer2DriverRegisters()

@@ -87,6 +87,9 @@ const KeyRule keyRules[] = {
     {"TrajectorySettings/RequestedSpeed", Kind::Integer, -positionRange, positionRange, "10000"},
 };
 
+// A list index no entry is chosen by.
+constexpr double notSet = -1;
+
 // Values not in files that go out all the same.
 constexpr double codeMaximum = 255;        // TBLANK, TDECAY, TOFF: slider positions
 constexpr double predriverCodeMaximum = 3; // DTIME, TDRIVE, IDRIVE
@@ -216,6 +219,31 @@ void Judge(const KeyRule& rule, const SettingsLimits& limits, const QString& tex
     }
 }
 
+// A missing key's default. A list's "not set" (-1) is no value to load: the
+// field keeps the one it has. Any other default outside the valid set
+// (times of 0 us, address 0) loads as its box would show it, at the
+// nearer end of the range.
+void Default(const KeyRule& rule, const SettingsLimits& limits, KeyReading& reading)
+{
+    reading.problem.clear();
+    if (reading.verdict == Verdict::Valid) {
+        reading.verdict = Verdict::Defaulted;
+        return;
+    }
+    const double fallback = QString::fromLatin1(rule.fallback).toDouble();
+    if (fallback == notSet) {
+        reading.verdict = Verdict::MissingKept;
+        reading.value.clear();
+        return;
+    }
+    const double shown = qBound(rule.minimum, fallback, MaximumOf(rule, limits));
+    reading.verdict = Verdict::Defaulted;
+    if (rule.kind == Kind::Integer)
+        reading.value = qint32(shown);
+    else
+        reading.value = shown;
+}
+
 // One integer field of a record against its range; a list's -1 is "not set".
 void CheckInteger(QVector<SettingsProblem>& problems, const QString& key, qint64 value,
                   double minimum, double maximum, bool isList = false)
@@ -284,14 +312,8 @@ FileReading ReadSettingsFile(const QString& fileName, const SettingsLimits& limi
             reading.text = values.take(reading.key);
             Judge(rule, limits, reading.text, reading);
         } else if (rule.fallback) {
-            // A default outside the valid set ("not set", address 0) is no
-            // value to load: the field keeps the one it has.
             Judge(rule, limits, QString::fromLatin1(rule.fallback), reading);
-            reading.verdict =
-                reading.verdict == Verdict::Valid ? Verdict::Defaulted : Verdict::MissingKept;
-            reading.problem.clear();
-            if (reading.verdict == Verdict::MissingKept)
-                reading.value.clear();
+            Default(rule, limits, reading);
         }
         result.keys.append(reading);
     }

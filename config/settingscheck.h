@@ -58,8 +58,8 @@ enum class Verdict
     Valid,       // the file's value, in the valid set
     OutOfRange,  // the file's value reads, but lies outside the valid set
     Unreadable,  // the file's value does not read as the key's type
-    Defaulted,   // the key is missing; the loader's default applies
-    MissingKept, // the key is missing and has no usable default: the field keeps its value
+    Defaulted,   // the key is missing; the loader's default applies, as its box shows it
+    MissingKept, // the key is missing and its default is "not set": the field keeps its value
 };
 
 struct KeyReading

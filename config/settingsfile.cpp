@@ -16,22 +16,27 @@ namespace {
 using SettingsCheck::KeyReading;
 using SettingsCheck::Verdict;
 
-QString KeptText(qint32 value)
+// A kept value as the setup and position panels show it: times and
+// currents with their boxes' decimals, the address in the box's base 16,
+// flags as the file writes them.
+QString KeptText(const QString& key, qint32 value)
 {
+    if (key == "I2CAddress")
+        return "0x" + QString::number(value, 16);
     return QString::number(value);
 }
 
-QString KeptText(double value)
+QString KeptText(const QString& key, double value)
 {
-    return QString::number(value);
+    return QString::number(value, 'f', key == "BlankingTime" ? 2 : 1);
 }
 
-QString KeptText(bool value)
+QString KeptText(const QString&, bool value)
 {
     return value ? "true" : "false";
 }
 
-QString KeptText(const QString& value)
+QString KeptText(const QString&, const QString& value)
 {
     return value.isEmpty() ? "\"\"" : value;
 }
@@ -39,7 +44,7 @@ QString KeptText(const QString& value)
 // Stores each key the file reading allows into its field: a valid value or
 // the default of a missing key. A value outside the key's valid set, or one
 // that does not read, leaves the field as it was and is logged; a missing
-// key without a usable default leaves it silently.
+// key whose default is "not set" leaves it silently.
 class Loader
 {
 public:
@@ -62,12 +67,14 @@ public:
         case Verdict::Unreadable:
             break;
         }
-        const QString what = r.verdict == Verdict::OutOfRange ? "is out of range" : r.problem;
-        drv.Log(Prefix() + r.key.section('/', -1) + "=" + r.text + " " + what + "; " +
-                KeptText(field) + " kept.");
+        // One form for every refused value, whatever made it so.
+        const QString name = ShortKey(r.key);
+        drv.Log(Prefix() + name + "=" + r.text + " is out of range; " + KeptText(name, field) +
+                " kept.");
     }
 
     QString Prefix() const { return "Settings file " + fileName + ": "; }
+    static QString ShortKey(const QString& key) { return key.section('/', -1); }
 
 private:
     ZorvekDRV& drv;
@@ -175,7 +182,7 @@ bool ZorvekDRV::LoadSettings(const QString& fileName)
     }
 
     for (const KeyReading& unknown : reading.unknown)
-        Log(take.Prefix() + unknown.key + "=" + unknown.text + " " + unknown.problem +
-            "; ignored.");
+        Log(take.Prefix() + Loader::ShortKey(unknown.key) + "=" + unknown.text + " " +
+            unknown.problem + "; ignored.");
     return true;
 }

@@ -324,9 +324,20 @@ public:
     void DrvSettings2Registers();
     void Registers2DrvSettings();
     void Registers2Buffer();
-    // False when the record holds a value outside its valid set: nothing is
-    // sent and the log names the fields.
-    bool WriteDriverValues();
+    // What became of a values write (command 128). Only Written means the
+    // module was sent the record.
+    enum class ValuesWrite
+    {
+        Written,
+        Refused,  // a value outside its valid set; the log names the fields
+        Busy,     // another exchange holds the link; nothing sent
+        NoModule, // none connected, or the link failed on the write
+    };
+    ValuesWrite WriteDriverValues();
+    // The log line for a write that sent nothing while it was not refused
+    // ("Driver values not written: ..."); empty for Written and Refused,
+    // whose lines are written already.
+    static QString NotWrittenLine(ValuesWrite outcome);
     QString DrvSettings2List();
     QString Registers2List();
     void List2DrvSettings(const QString& text);

@@ -388,7 +388,8 @@ private slots:
         row("sbDecel", 0, 5000000, 2000);
         row("sbFinPos", 0, 100000000, 0);
         row("sbCurPos", -1000000000, 1000000000, 0);
-        row("sbCurSpeed", -1000000, 1000000, 0);
+        // Any speed the real-time report can carry (a signed 32-bit field).
+        row("sbCurSpeed", -2147483648.0, 2147483647, 0);
         row("sbSmallInc", 0, 500000, 1000);
         row("sbLargeInc", 0, 1000000, 5000);
         row("sbBIN1Steps", -100000000, 100000000, -1000);

@@ -234,9 +234,11 @@ private slots:
         WindowFixture::TakeReplies();
         QVERIFY(!zorvekDrv.connected);
         const int received = int(module->Received().size());
-        zorvekDrv.WriteDriverValues();
+        const QStringList logBefore = LogLinesOf(logFileName);
+        // Nothing went out, and the caller hears so; the log claims no write.
+        QCOMPARE(zorvekDrv.WriteDriverValues(), ZorvekDRV::ValuesWrite::NoModule);
         QCOMPARE(int(module->Received().size()), received);
-        QCOMPARE(LogLinesOf(logFileName).last(), QString("Writing Zorvek driver values..."));
+        QCOMPARE(LogLinesOf(logFileName), logBefore);
         VirtualBus::Replug(*module);
         Connect();
     }

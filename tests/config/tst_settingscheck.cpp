@@ -6,6 +6,7 @@
 #include "config/drivercodec.h"
 #include "config/settingscheck.h"
 #include "configtestsupport.h"
+#include "modalanswerer.h"
 #include "settingsfiledialogs.h"
 #include "testregistry.h"
 
@@ -116,6 +117,12 @@ qint32 LE32(const ModuleScrambler::Report& report, int position)
 {
     return qint32(quint32(report[position]) | quint32(report[position + 1]) << 8 |
                   quint32(report[position + 2]) << 16 | quint32(report[position + 3]) << 24);
+}
+
+// A value of the sets as the panel shows it: the address in base 16.
+QString AsShown(const QString& key, const QString& value)
+{
+    return key == "I2CAddress" ? "0x" + QString::number(value.toInt(), 16) : value;
 }
 
 // "key=value" lines, for comparisons that name the field that differs.
@@ -259,8 +266,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("problem");
+        // One form for every refused value, whatever made it so.
         const QString range = "is out of range";
-        const QString boolean = "is not true or false";
         const QList<QPair<QString, QString>> rows = {
             {"StepMode", "15"},
             {"FullScaleCurrent", "6.5"},
@@ -293,19 +300,16 @@ private slots:
             {"AutoRunInvertDirection", "sometimes"},
             {"RequestedSpeed", "100000001"},
         };
-        for (const auto& row : rows) {
-            const bool isBoolean =
-                before.value(row.first) == "true" || before.value(row.first) == "false";
+        for (const auto& row : rows)
             QTest::newRow(qPrintable(row.first + "=" + row.second.left(8)))
-                << row.first << row.second << (isBoolean ? boolean : range);
-        }
+                << row.first << row.second << range;
         // Values that do not read are refused the same way.
         QTest::newRow("StepMode=three") << "StepMode"
-                                        << "three"
-                                        << "is not a whole number";
+                                        << "three" << range;
         QTest::newRow("FullScaleCurrent=nan") << "FullScaleCurrent"
-                                              << "nan"
-                                              << "is not a number";
+                                              << "nan" << range;
+        QTest::newRow("BlankingTime=") << "BlankingTime"
+                                       << "" << range;
     }
 
     void valueOutsideItsSetIsRefused()
@@ -320,16 +324,17 @@ private slots:
 
         QCOMPARE(LogSince(first).filter("Settings file "),
                  QStringList{"Settings file " + key + ".zvs: " + key + "=" + value + " " + problem +
-                             "; " + before.value(key) + " kept."});
+                             "; " + AsShown(key, before.value(key)) + " kept."});
         Values expected = after;
         expected[key] = before.value(key);
         QCOMPARE(Lines(Observed()), Lines(Expected(expected)));
     }
 
-    // A file without the keys whose default is no valid value (the lists'
-    // "not set", times of 0 us, address 0, no Modbus setting) leaves those
-    // fields as they were, silently; the other missing keys get defaults.
-    void missingKeysWithoutAValidDefaultKeepTheirFields()
+    // A file without the keys whose default is "not set" (the lists, and
+    // the Modbus setting, which has none) leaves those fields as they were,
+    // silently; the other missing keys get their defaults as the boxes show
+    // them (times of 0 us and address 0 at the bottom of their ranges).
+    void missingKeysGetTheirDefaultsAsShown()
     {
         const int first = WindowFixture::LogLines().size();
         Load("sparse.zvs", "[DriverSettings]\nFullScaleCurrent=2.5\n");
@@ -342,7 +347,8 @@ private slots:
             {"MaxSpeed", "10000"},       {"MaxAccel", "2000"},        {"MaxDecel", "2000"},
             {"PosLimitLower", "0"},      {"PosLimitUpper", "100000"}, {"SmallStep", "1000"},
             {"LargeStep", "5000"},       {"BIN1Steps", "-1000"},      {"BIN2Steps", "1000"},
-            {"RequestedSpeed", "10000"},
+            {"RequestedSpeed", "10000"}, {"BlankingTime", "0.02"},    {"MixedDecayTime", "0.5"},
+            {"FixedOffTime", "0.5"},     {"I2CAddress", "1"},
         };
         for (auto d = defaults.cbegin(); d != defaults.cend(); ++d)
             expected[d.key()] = d.value();
@@ -350,6 +356,108 @@ private slots:
         QCOMPARE(ui->cbStepMode->currentIndex(), 6);
         QCOMPARE(ui->cbDecayMode->currentIndex(), 2);
         QCOMPARE(ui->cbPredriverSpeed->currentIndex(), 3);
+        QCOMPARE(ui->dsbBlankingTime->text(), QString("0.02"));
+        QCOMPARE(ui->dsbMixedDecayTime->text(), QString("0.5"));
+        QCOMPARE(ui->dsbFixedOffTime->text(), QString("0.5"));
+        QCOMPARE(ui->sbI2CAddress->text(), QString("0x1"));
+    }
+
+    // A load sends nothing but a change of the DC-motor mode: the sleep
+    // first, then one command 128 with the whole loaded record (address,
+    // Modbus setting and all), not the panel half-loaded.
+    void loadSendsOnlyTheModeSwitch_data()
+    {
+        QTest::addColumn<QString>("autoRunBefore");
+        QTest::addColumn<QString>("pwmMode");
+        QTest::addColumn<std::vector<int>>("codes");
+        QTest::newRow("into DC-motor mode")
+            << "false"
+            << "true" << std::vector<int>{Command::enableDriver, Command::writeDriverValues};
+        QTest::newRow("same mode") << "false"
+                                   << "false" << std::vector<int>{};
+        QTest::newRow("auto run switched off") << "true"
+                                               << "false" << std::vector<int>{};
+    }
+
+    void loadSendsOnlyTheModeSwitch()
+    {
+        QFETCH(QString, autoRunBefore);
+        QFETCH(QString, pwmMode);
+        QFETCH(std::vector<int>, codes);
+        Values first = before;
+        first["AutoRunMode"] = autoRunBefore;
+        Load("first.zvs", FileText(first));
+        QCOMPARE(ui->cbEnableAutoRun->isChecked(), autoRunBefore == "true");
+        Values file = after;
+        file["PWMMode"] = pwmMode;
+        module->ClearReceived();
+        ModalAnswerer answerer;
+
+        Load("mode.zvs", FileText(file));
+
+        QCOMPARE(module->ReceivedCodes(), codes);
+        QCOMPARE(answerer.seen().count, int(codes.size() / 2));
+        QCOMPARE(ui->gbPWMControl->isChecked(), pwmMode == "true");
+        if (codes.empty())
+            return;
+        QCOMPARE(int(module->Received().front().report[OutputReport::enableByte]), 0);
+        const VirtualModule::DriverValues& sent = module->WorkingDriverValues();
+        QCOMPARE(int(sent.modeByte), DriverMode::dcMotor);
+        QCOMPARE(QString::number(sent.address), after["I2CAddress"]);
+        QCOMPARE(QString::number(sent.modbusConfig), after["ModbusConfig"]);
+        QCOMPARE(QString::number(sent.temperatureLimit), after["TemperatureLimit"]);
+        QCOMPARE(zorvekDrv.DriverSettings.DriverName, after["DriverName"]);
+        QVERIFY(LogSince(0).contains("Enabling PWMs."));
+    }
+
+    // "Write values to driver" writes all or nothing and says why nothing:
+    // a busy link names and saves nothing and leaves "Driver values" as it
+    // was; without a module the entry still takes the panel's values.
+    void writeButtonSaysWhatBecameOfTheWrite_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<std::vector<int>>("codes");
+        QTest::addColumn<QString>("line"); // empty: none
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("written") << "connected"
+                                 << std::vector<int>{Command::writeDriverValues,
+                                                     Command::setDriverName,
+                                                     Command::saveDriverValues}
+                                 << "" << true;
+        QTest::newRow("busy") << "busy" << std::vector<int>{}
+                              << "Driver values not written: the link is busy." << false;
+        QTest::newRow("no module") << "unplugged" << std::vector<int>{}
+                                   << "Driver values not written: no module connected." << true;
+    }
+
+    void writeButtonSaysWhatBecameOfTheWrite()
+    {
+        QFETCH(QString, link);
+        QFETCH(std::vector<int>, codes);
+        QFETCH(QString, line);
+        QFETCH(bool, stored);
+        if (link == "unplugged") {
+            VirtualBus::Unplug(*module);
+            WindowFixture::TakeReplies();
+            QVERIFY(!zorvekDrv.connected);
+        }
+        if (link == "busy")
+            zorvekDrv.busy = ZorvekDRV::busyMarker;
+        ui->sbTempLimit->setValue(77);
+        module->ClearReceived();
+        const int first = WindowFixture::LogLines().size();
+
+        ui->btnWriteDrvValues->click();
+        zorvekDrv.busy = 0;
+
+        QCOMPARE(module->ReceivedCodes(), codes);
+        const QStringList notWritten = LogSince(first).filter("not written");
+        QCOMPARE(notWritten, line.isEmpty() ? QStringList() : QStringList{line});
+        // The handshake stored "Driver values" already; the write updates it.
+        const int entry = fixture->ConfigurationNames().indexOf("Driver values");
+        QVERIFY(entry >= 0);
+        QCOMPARE(configurationTexts.at(entry).section(';', 4, 4) == "77", stored);
+        QCOMPARE(LogSince(first).contains("Saving Zorvek driver values..."), link == "connected");
     }
 
     void fileLargerThanOneMebibyteIsRefusedWhole_data()

@@ -431,19 +431,21 @@ private slots:
         QCOMPARE(zorvekDrv.DriverSettings.I2CAddress, 20);
     }
 
-    // Defaults that are no valid value (no list entry, times of 0 us,
-    // address 0) leave their fields as they were, silently.
+    // The lists' "not set" (-1) leaves their fields as they were, silently;
+    // times of 0 us and address 0 load as their boxes show them, at the
+    // bottom of their ranges.
     void missingFileLoadsEveryUsableDefault()
     {
         zorvekDrv.DriverSettings.DriverName = "kept?";
         zorvekDrv.DriverSettings.ModbusConfig = 3;
         zorvekDrv.DriverSettings.TBLANK = 9;
+        zorvekDrv.DriverSettings.I2CAddress = 74;
         QCOMPARE(DriverCodec::SettingsList(zorvekDrv.DriverSettings),
-                 QString("3;2.2;1.0;85;0.5;1;5;1.00;0;0.5;15.0;0;1"));
+                 QString("3;2.2;1.0;85;0.5;1;5;1.00;0;0.5;15.0;0;74"));
         const int logBefore = WindowFixture::LogLines().size();
         zorvekDrv.LoadSettings(PathOf("nothing-here.zvs"));
         const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
-        QCOMPARE(DriverCodec::SettingsList(s), QString("3;0.0;0.0;0;0.0;1;5;1.00;0;0.5;15.0;0;1"));
+        QCOMPARE(DriverCodec::SettingsList(s), QString("3;0.0;0.0;0;0.0;1;5;0.02;0;0.5;0.5;0;1"));
         QCOMPARE(WindowFixture::LogLines().size(), logBefore);
         QCOMPARE(s.DriverName, QString());
         QVERIFY(!s.BINxButtonsMode);
@@ -455,7 +457,8 @@ private slots:
     }
 
     // A value that does not read as its key's type is refused like one out
-    // of range: the field keeps its value and the log says so.
+    // of range, in the same words: the field keeps its value and the log
+    // says so, the kept value as the panel shows it.
     void valuesThatDoNotReadAreRefused()
     {
         zorvekDrv.Trajectory.NCTypeSwitch = true;
@@ -463,8 +466,9 @@ private slots:
         WriteText(PathOf("garbage.zvs"),
                   "[DriverSettings]\nStepMode=three\nFullScaleCurrent=1,5\nIdleCurrent=nan\n"
                   "TemperatureLimit=\nDecayMode=4.5\nPWMMode=maybe\nAutoRunMode=1\n"
-                  "BINxButtonsMode=TRUE\n[TrajectorySettings]\nMaxSpeed=fast\n"
-                  "NCTypeSwitch=yes\nBIN2Steps=-77\n");
+                  "BINxButtonsMode=TRUE\nBlankingTime=long\nFixedOffTime=1e999\n"
+                  "I2CAddress=0x10\n[TrajectorySettings]\nMaxSpeed=fast\n"
+                  "NCTypeSwitch=yes\nBIN2Steps=-77\n[Extra]\nMotor=NEMA17\n");
         const int logBefore = WindowFixture::LogLines().size();
         zorvekDrv.LoadSettings(PathOf("garbage.zvs"));
         const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
@@ -482,14 +486,68 @@ private slots:
         QCOMPARE(zorvekDrv.Trajectory.BIN2Steps, -77);
         const QString prefix = "Settings file garbage.zvs: ";
         QCOMPARE(WindowFixture::LogLines().mid(logBefore),
-                 QStringList({prefix + "StepMode=three is not a whole number; 3 kept.",
-                              prefix + "FullScaleCurrent=1,5 is not a number; 2.2 kept.",
-                              prefix + "IdleCurrent=nan is not a number; 1 kept.",
-                              prefix + "TemperatureLimit= is not a whole number; 85 kept.",
-                              prefix + "DecayMode=4.5 is not a whole number; 5 kept.",
-                              prefix + "PWMMode=maybe is not true or false; false kept.",
-                              prefix + "MaxSpeed=fast is not a whole number; 4321 kept.",
-                              prefix + "NCTypeSwitch=yes is not true or false; true kept."}));
+                 QStringList({prefix + "StepMode=three is out of range; 3 kept.",
+                              prefix + "FullScaleCurrent=1,5 is out of range; 2.2 kept.",
+                              prefix + "IdleCurrent=nan is out of range; 1.0 kept.",
+                              prefix + "TemperatureLimit= is out of range; 85 kept.",
+                              prefix + "DecayMode=4.5 is out of range; 5 kept.",
+                              prefix + "BlankingTime=long is out of range; 1.00 kept.",
+                              prefix + "FixedOffTime=1e999 is out of range; 15.0 kept.",
+                              prefix + "PWMMode=maybe is out of range; false kept.",
+                              prefix + "I2CAddress=0x10 is out of range; 0x1 kept.",
+                              prefix + "MaxSpeed=fast is out of range; 4321 kept.",
+                              prefix + "NCTypeSwitch=yes is out of range; true kept.",
+                              prefix + "Motor=NEMA17 is not a key of settings files; ignored."}));
+    }
+
+    // A refused key keeps the record's value, not what a box shows: "Read
+    // values from driver" without a module leaves the full-scale box at 0.0
+    // while the record keeps 2.2. A file refused for its size changes
+    // nothing, neither the record nor the panel.
+    void refusedKeyKeepsTheRecordsValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("out of range")
+            << "[DriverSettings]\nFullScaleCurrent=50\nTemperatureLimit=70\n"
+            << "Settings file record.zvs: FullScaleCurrent=50 is out of range; 2.2 kept." << true;
+        QTest::newRow("larger than 1 MiB")
+            << "[DriverSettings]\nFullScaleCurrent=3.0\nTemperatureLimit=70\n;" +
+                   QString(1024 * 1024, 'x') + "\n"
+            << "Settings file record.zvs is larger than 1 MiB; nothing loaded." << false;
+    }
+
+    void refusedKeyKeepsTheRecordsValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        QFETCH(bool, loads);
+        ui->btnReadDrvValues->click();
+        QCOMPARE(ui->dsbFSCurrent->value(), 0.0);
+        QCOMPARE(zorvekDrv.DriverSettings.FullScaleCurrent, 2.2);
+        const QString listBefore = zorvekDrv.DrvSettings2List();
+        const TrajectoryData blockBefore = zorvekDrv.Trajectory;
+        WriteText(PathOf("record.zvs"), text);
+        const int first = WindowFixture::LogLines().size();
+
+        Load("record.zvs");
+
+        QStringList lines{refusal};
+        if (loads)
+            lines.append("Settings loaded from file: " + PathOf("record.zvs"));
+        QCOMPARE(WindowFixture::LogLines().mid(first), lines);
+        QCOMPARE(zorvekDrv.DriverSettings.FullScaleCurrent, 2.2);
+        if (loads) {
+            QCOMPARE(ui->dsbFSCurrent->value(), 2.2);
+            QCOMPARE(zorvekDrv.DriverSettings.TemperatureLimit, 70);
+            return;
+        }
+        QCOMPARE(ui->dsbFSCurrent->value(), 0.0);
+        QCOMPARE(zorvekDrv.DrvSettings2List(), listBefore);
+        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, blockBefore.MaxSpeed);
+        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, blockBefore.RequestedSpeed);
+        QVERIFY(!fixture->ConfigurationNames().contains("record.zvs"));
     }
 
     void semicolonInTheFileNameBecomesAComma()

@@ -1,10 +1,13 @@
 #include "appglobals.h"
 #include "mainwindow.h"
 #include "motionfixture.h"
+#include "settingsfiledialogs.h"
 #include "testregistry.h"
 #include "ui_mainwindow.h"
 
+#include <QDir>
 #include <QKeyEvent>
+#include <QSettings>
 #include <QTest>
 
 namespace {
@@ -367,6 +370,78 @@ private slots:
         ui->btnSmallInc->click();
         QCOMPARE(zorvekDrv.Trajectory.PosLimitLower, 200000);
         QCOMPARE(TargetOf(Trajectories().back()), 201000);
+        ui->cbConfigurations->setCurrentIndex(0);
+    }
+
+    // After a block load the block holds what the speed page shows: a
+    // requested speed above the loaded MaxSpeed comes down to it, goes out
+    // so with the next edit and is saved so.
+    void blockLoadKeepsTheRequestedSpeedWithinMaxSpeed_data()
+    {
+        QTest::addColumn<QString>("load");
+        QTest::addColumn<int>("maxSpeed");
+        QTest::addColumn<int>("held"); // signed by the direction
+        QTest::newRow("Read values from driver") << "module" << 10000 << 10000;
+        QTest::newRow("file with MaxSpeed only") << "file" << 5000 << 5000;
+        QTest::newRow("configuration, inverted") << "entry" << 8000 << -8000;
+    }
+
+    void blockLoadKeepsTheRequestedSpeedWithinMaxSpeed()
+    {
+        QFETCH(QString, load);
+        QFETCH(int, maxSpeed);
+        QFETCH(int, held);
+        QDir().mkpath("files");
+        const QString file = QDir("files").absoluteFilePath("speed.zvs");
+        const QString saved = QDir("files").absoluteFilePath("saved.zvs");
+        const TrajectoryData storedBefore = trajectoryBlocks[1];
+        ui->sbVmax->setValue(50000);
+        ui->sbReqSpeed->setValue(30000);
+        QCOMPARE(ui->hsReqSpeed->value(), 30000);
+        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, 30000);
+
+        if (load == "module") {
+            QCOMPARE(fixture->Module().Configuration().storedOtherSettings.maxSpeed, maxSpeed);
+            ui->btnReadDrvValues->click();
+            fixture->Step(100);
+        } else if (load == "file") {
+            QFile text(file);
+            QVERIFY(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            text.write("[TrajectorySettings]\nMaxSpeed=" + QByteArray::number(maxSpeed) + "\n");
+            text.close();
+            SettingsFileDialogs::askOpenFileName = [file](QWidget*, const QString&, const QString&,
+                                                          const QString&) { return file; };
+            ui->pbLoadSettings->click();
+        } else {
+            TrajectoryData stored = zorvekDrv.Trajectory;
+            stored.MaxSpeed = maxSpeed;
+            stored.RequestedSpeed = -30000;
+            stored.AutoRunInvertDirection = true;
+            trajectoryBlocks[1] = stored;
+            ui->cbConfigurations->setCurrentIndex(1);
+        }
+
+        QCOMPARE(ui->sbVmax->value(), maxSpeed);
+        QCOMPARE(ui->hsReqSpeed->value(), maxSpeed);
+        QCOMPARE(ui->sbReqSpeed->value(), maxSpeed);
+        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, held);
+        QCOMPARE(ui->lblAutoRunActualSpeed->text(), "AcSp: " + QString::number(held));
+
+        fixture->ForgetCommands();
+        ui->sbAccel->setValue(ui->sbAccel->value() + 100);
+        const auto sent = Trajectories();
+        QVERIFY(!sent.empty());
+        QCOMPARE(CommandLE32(sent.back(), OutputReport::trajMaxSpeed), quint32(maxSpeed));
+        QCOMPARE(RequestedSpeedOf(sent.back()), held);
+
+        SettingsFileDialogs::askSaveFileName = [saved](QWidget*, const QString&, const QString&,
+                                                       const QString&) { return saved; };
+        ui->pbSaveSettings->click();
+        QSettings written(saved, QSettings::IniFormat);
+        QCOMPARE(written.value("TrajectorySettings/MaxSpeed").toInt(), maxSpeed);
+        QCOMPARE(written.value("TrajectorySettings/RequestedSpeed").toInt(), held);
+
+        trajectoryBlocks[1] = storedBefore;
         ui->cbConfigurations->setCurrentIndex(0);
     }
 

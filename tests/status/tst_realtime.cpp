@@ -182,27 +182,68 @@ private slots:
         QCOMPARE(Shown(ui->lcdVoltage), Showing(ui->lcdVoltage, voltageShown));
     }
 
+    // One button for the reported mode, whatever was checked before; a mode
+    // without a button of its own leaves none checked.
     void modeIndicators_data()
     {
+        QTest::addColumn<int>("before");
         QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("checked");
-        QTest::newRow("1") << 1 << "rbMode";
-        QTest::newRow("2") << 2 << "rbMode_2";
-        QTest::newRow("3") << 3 << "rbMode_3";
-        QTest::newRow("4") << 4 << "rbMode_4";
-        QTest::newRow("5") << 5 << "rbMode_5";
-        QTest::newRow("6") << 6 << "rbMode_6";
+        QTest::addColumn<QString>("checked"); // empty: none
+        QTest::newRow("1") << 4 << 1 << "rbMode";
+        QTest::newRow("2") << 4 << 2 << "rbMode_2";
+        QTest::newRow("3") << 4 << 3 << "rbMode_3";
+        QTest::newRow("4") << 5 << 4 << "rbMode_4";
+        QTest::newRow("5") << 4 << 5 << "rbMode_5";
+        QTest::newRow("6") << 4 << 6 << "rbMode_6";
+        QTest::newRow("0 after 5") << 5 << 0 << "";
+        QTest::newRow("7 after 1") << 1 << 7 << "";
+        QTest::newRow("7 after 2") << 2 << 7 << "";
+        QTest::newRow("255 after 6") << 6 << 255 << "";
+        QTest::newRow("3 after 7") << 7 << 3 << "rbMode_3";
     }
 
     void modeIndicators()
     {
+        QFETCH(int, before);
         QFETCH(int, mode);
         QFETCH(QString, checked);
-        zorvekDrv.RTData.DriverMode = mode;
-        StatusFixture::EmitRTData();
-        auto* button = fixture->window->findChild<QRadioButton*>(checked);
-        QVERIFY(button);
-        QVERIFY(button->isChecked());
+        VirtualModule::Live& live = StatusFixture::PlugAndConnect().LiveValues();
+        live.mode = std::uint8_t(before);
+        StatusFixture::Stream(20);
+        live.mode = std::uint8_t(mode);
+        StatusFixture::Stream(20);
+        QCOMPARE(zorvekDrv.RTData.DriverMode, mode);
+        QStringList shown;
+        for (const QString name :
+             {"rbMode", "rbMode_2", "rbMode_3", "rbMode_4", "rbMode_5", "rbMode_6"}) {
+            auto* button = fixture->window->findChild<QRadioButton*>(name);
+            QVERIFY(button);
+            if (button->isChecked())
+                shown.append(name);
+        }
+        QCOMPARE(shown, checked.isEmpty() ? QStringList() : QStringList{checked});
+    }
+
+    // Every speed MaxSpeed allows, and past the step clock, shows as reported.
+    void currentSpeedShowsAsReported_data()
+    {
+        QTest::addColumn<int>("speed");
+        QTest::newRow("1000001") << 1000001;
+        QTest::newRow("4800000") << 4800000;
+        QTest::newRow("-6000000") << -6000000;
+        QTest::newRow("field maximum") << 2147483647;
+        QTest::newRow("field minimum") << -2147483647 - 1;
+    }
+
+    void currentSpeedShowsAsReported()
+    {
+        QFETCH(int, speed);
+        VirtualModule::Live& live = StatusFixture::PlugAndConnect().LiveValues();
+        live.mode = DriverMode::autoRun;
+        live.speed = speed;
+        StatusFixture::Stream(20);
+        QCOMPARE(zorvekDrv.RTData.CurrentSpeed, speed);
+        QCOMPARE(fixture->Ui()->sbCurSpeed->value(), speed);
     }
 };
 
