@@ -265,9 +265,9 @@ void MainWindow::on_cbEnableAutoRunPosCtrl_toggled()
 {
     const bool autoRun = ui->cbEnableAutoRunPosCtrl->isChecked();
     ui->cbEnableAutoRun->setChecked(autoRun);
-    // A block loaded into the controls (driver values, a configuration, a
-    // settings file) sends nothing: the module's position stays its own.
-    if (!autoRun && !echo.positionBlockLoad.IsRaised()) {
+    // Leaving auto-run stops the motor, from a click as from a loaded block:
+    // a module left running on its own would keep turning.
+    if (!autoRun) {
         zorvekDrv.StopTrajectory();
         zorvekDrv.SetHome();
     }

@@ -362,8 +362,9 @@ private slots:
         QCOMPARE(ui->sbI2CAddress->text(), QString("0x1"));
     }
 
-    // A load sends nothing but a change of the DC-motor mode: the sleep
-    // first, then one command 128 with the whole loaded record (address,
+    // A load sends nothing but what leaving auto-run and a change of the
+    // DC-motor mode need: stop and home when auto-run goes off, then the
+    // sleep, then one command 128 with the whole loaded record (address,
     // Modbus setting and all), not the panel half-loaded.
     void loadSendsOnlyTheModeSwitch_data()
     {
@@ -375,8 +376,14 @@ private slots:
             << "true" << std::vector<int>{Command::enableDriver, Command::writeDriverValues};
         QTest::newRow("same mode") << "false"
                                    << "false" << std::vector<int>{};
-        QTest::newRow("auto run switched off") << "true"
-                                               << "false" << std::vector<int>{};
+        QTest::newRow("auto run switched off")
+            << "true"
+            << "false" << std::vector<int>{Command::stopTrajectory, Command::setHome};
+        QTest::newRow("auto run off, into DC-motor mode")
+            << "true"
+            << "true"
+            << std::vector<int>{Command::stopTrajectory, Command::setHome, Command::enableDriver,
+                                Command::writeDriverValues};
     }
 
     void loadSendsOnlyTheModeSwitch()
@@ -396,11 +403,13 @@ private slots:
         Load("mode.zvs", FileText(file));
 
         QCOMPARE(module->ReceivedCodes(), codes);
-        QCOMPARE(answerer.seen().count, int(codes.size() / 2));
-        QCOMPARE(ui->gbPWMControl->isChecked(), pwmMode == "true");
-        if (codes.empty())
+        const bool modeSwitch = pwmMode == "true";
+        QCOMPARE(answerer.seen().count, modeSwitch ? 1 : 0);
+        QCOMPARE(ui->gbPWMControl->isChecked(), modeSwitch);
+        if (!modeSwitch)
             return;
-        QCOMPARE(int(module->Received().front().report[OutputReport::enableByte]), 0);
+        const auto& received = module->Received();
+        QCOMPARE(int(received.at(received.size() - 2).report[OutputReport::enableByte]), 0);
         const VirtualModule::DriverValues& sent = module->WorkingDriverValues();
         QCOMPARE(int(sent.modeByte), DriverMode::dcMotor);
         QCOMPARE(QString::number(sent.address), after["I2CAddress"]);
