@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framepacer.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -19,7 +21,14 @@ class ChartRefresh : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int minIntervalMs = 33; // about 30 redraws a second
+    // A report is on screen within this long: its chart's redraw waits at
+    // most minIntervalMs, the window's paint at most one frame more.
+    static constexpr int maxDelayMs = 100;
+    // 20 redraws a second: each costs about as much as everything else the
+    // window does for a second of reports, so no more than the delay needs.
+    static constexpr int minIntervalMs = 50;
+    static_assert(minIntervalMs + FramePacer::minIntervalMs < maxDelayMs,
+                  "a redraw and a frame must fit the delay, with time to draw");
 
     // Milliseconds of a steady clock; replaceable so that tests can step
     // through a run without waiting. nullptr restores the steady clock.

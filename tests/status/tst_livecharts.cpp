@@ -146,7 +146,7 @@ private slots:
                 refresh->RedrawIfDue();
         }
 
-        const qint64 allowedMs = 100 - FramePacer::minIntervalMs;
+        const qint64 allowedMs = ChartRefresh::maxDelayMs - FramePacer::minIntervalMs;
         for (const qint64 arrived : reportsAt) {
             const auto shown = std::lower_bound(redrawsAt.begin(), redrawsAt.end(), arrived);
             QVERIFY2(shown != redrawsAt.end() && *shown - arrived <= allowedMs,
