@@ -60,6 +60,8 @@ void BoundedGraph::AddPoint(double key, double value)
     if (!mDataContainer->isEmpty() && key < (mDataContainer->constEnd() - 1)->key)
         blockSpans.clear();
     mDataContainer->add(QCPGraphData(key, value));
+    if (currentKind >= 0 && (kindRuns.isEmpty() || kindRuns.last().kind != currentKind))
+        kindRuns.append(KindRun{key, currentKind});
     if (spanValid) {
         if (!std::isnan(value)) {
             if (haveValues) {
@@ -83,6 +85,20 @@ void BoundedGraph::ClearPoints()
     spanData = mDataContainer.data();
     spanSize = 0;
     blockSpans.clear();
+    kinds.clear();
+    kindRuns.clear();
+    currentKind = -1;
+}
+
+void BoundedGraph::SetPointKind(const QString& title)
+{
+    if (currentKind >= 0 && kinds.at(currentKind) == title)
+        return;
+    currentKind = int(kinds.indexOf(title));
+    if (currentKind < 0) {
+        kinds.append(title);
+        currentKind = int(kinds.size()) - 1;
+    }
 }
 
 void BoundedGraph::ThinIfFull()

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QStringList>
 #include <QVector>
 
 // How many points one chart graph keeps. The newest recentPoints stay as
@@ -51,6 +52,21 @@ public:
     void ClearPoints();
     const ChartLimits& Limits() const { return limits; }
 
+    // For a graph whose points change meaning during a run (one that holds
+    // target positions or requested speeds by the module's mode): the column
+    // title ("Required speed / steps/s") of the points added from now on.
+    void SetPointKind(const QString& title);
+    // The kinds of the points held, in the order they first came, each
+    // with the keys from which on it holds (ascending). Empty when no kind
+    // was ever set.
+    struct KindRun
+    {
+        double fromKey;
+        int kind;
+    };
+    const QStringList& Kinds() const { return kinds; }
+    const QVector<KindRun>& KindRuns() const { return kindRuns; }
+
     QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                            const QCPRange& inKeyRange = QCPRange()) const override;
 
@@ -83,4 +99,8 @@ private:
     // Value span of each complete block of blockPoints points, counted from
     // the first point; valid together with valueSpan.
     QVector<BlockSpan> blockSpans;
+    // Titles seen since the last clear, and where each run of one begins.
+    QStringList kinds;
+    QVector<KindRun> kindRuns;
+    int currentKind = -1;
 };

@@ -1,5 +1,6 @@
 #include "chartexport.h"
 
+#include "boundedgraph.h"
 #include "exportfiledialog.h"
 
 #include "device/logger.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <algorithm>
 #include <vector>
 
 namespace ChartExport {
@@ -33,6 +35,75 @@ void Log(Logger* logger, const QString& line)
     if (logger)
         logger->write(line);
 }
+
+// The columns of one graph in the data: one, or one per kind of point for
+// a graph whose points changed meaning during the run (a kind whose points
+// are all gone has none). Walks the graph's points with the column of each.
+class GraphColumns
+{
+public:
+    GraphColumns(const QCPGraph* graph, int firstColumn)
+        : graph(graph), bounded(dynamic_cast<const BoundedGraph*>(graph)),
+          at(graph->data()->constBegin()), end(graph->data()->constEnd())
+    {
+        if (!bounded || bounded->KindRuns().isEmpty()) {
+            bounded = nullptr;
+            columnOfKind.push_back(firstColumn);
+            return;
+        }
+        // Which kinds still have points.
+        std::vector<bool> held(size_t(bounded->Kinds().size()), false);
+        int run = 0;
+        for (auto it = at; it != end; ++it)
+            held[size_t(KindAt(it->key, run))] = true;
+        int column = firstColumn;
+        for (bool kindHeld : held)
+            columnOfKind.push_back(kindHeld ? column++ : -1);
+    }
+
+    QStringList Titles(const UnitOf& unitOf) const
+    {
+        if (!bounded)
+            return {graph->name() + " / " + unitOf(graph)};
+        QStringList titles;
+        for (size_t kind = 0; kind < columnOfKind.size(); ++kind) {
+            if (columnOfKind[kind] >= 0)
+                titles << bounded->Kinds().at(int(kind));
+        }
+        return titles;
+    }
+    int ColumnCount() const
+    {
+        return int(std::count_if(columnOfKind.begin(), columnOfKind.end(),
+                                 [](int column) { return column >= 0; }));
+    }
+
+    bool AtEnd() const { return at == end; }
+    double Key() const { return at->key; }
+    double Value() const { return at->value; }
+    int Column() const
+    {
+        return bounded ? columnOfKind[size_t(KindAt(at->key, run))] : columnOfKind[0];
+    }
+    void Next() { ++at; }
+
+private:
+    // The kind of the point at key; run follows the keys as they ascend.
+    int KindAt(double key, int& runIndex) const
+    {
+        const QVector<BoundedGraph::KindRun>& runs = bounded->KindRuns();
+        while (runIndex + 1 < runs.size() && runs.at(runIndex + 1).fromKey <= key)
+            ++runIndex;
+        return runs.at(runIndex).kind;
+    }
+
+    const QCPGraph* graph;
+    const BoundedGraph* bounded;
+    QCPGraphDataContainer::const_iterator at;
+    QCPGraphDataContainer::const_iterator end;
+    std::vector<int> columnOfKind;
+    mutable int run = 0;
+};
 
 void AskAndSaveImage(QCustomPlot* plot, Logger* logger)
 {
@@ -101,39 +172,45 @@ int ExportData(const QCustomPlot* plot, const QString& fileName, const UnitOf& u
         *reason = file.errorString();
         return -1;
     }
-    using Iterator = QCPGraphDataContainer::const_iterator;
-    std::vector<Iterator> at;
-    std::vector<Iterator> end;
+    std::vector<GraphColumns> graphs;
     QStringList header{"time / s"};
+    int columnCount = 0;
     for (int i = 0; i < plot->graphCount(); ++i) {
-        const QCPGraph* graph = plot->graph(i);
-        at.push_back(graph->data()->constBegin());
-        end.push_back(graph->data()->constEnd());
-        header << CsvField(graph->name() + " / " + unitOf(graph));
+        graphs.emplace_back(plot->graph(i), columnCount);
+        for (const QString& title : graphs.back().Titles(unitOf))
+            header << CsvField(title);
+        columnCount += graphs.back().ColumnCount();
     }
     QByteArray text = header.join(',').toUtf8() + '\n';
 
-    // The graphs' keys are each in order: merge them, one row per key.
+    // The graphs' keys are each in order: merge them, one row per key. The
+    // points of one report share their key, so they share a row.
     int rows = 0;
+    std::vector<QByteArray> cells(static_cast<size_t>(columnCount));
     for (;;) {
         bool any = false;
         double key = 0.0;
-        for (size_t g = 0; g < at.size(); ++g) {
-            if (at[g] != end[g] && (!any || at[g]->key < key)) {
-                key = at[g]->key;
+        for (const GraphColumns& graph : graphs) {
+            if (!graph.AtEnd() && (!any || graph.Key() < key)) {
+                key = graph.Key();
                 any = true;
             }
         }
         if (!any)
             break;
-        text += QByteArray::number(key, 'f', 3);
-        for (size_t g = 0; g < at.size(); ++g) {
-            text += ',';
-            if (at[g] != end[g] && at[g]->key == key) {
-                text += QByteArray::number(at[g]->value, 'g', valueDigits);
-                ++at[g];
+        for (QByteArray& cell : cells)
+            cell.clear();
+        for (GraphColumns& graph : graphs) {
+            // Two points of one graph at one key (a thinned pair, or reports
+            // in the same millisecond) take a row each.
+            if (!graph.AtEnd() && graph.Key() == key) {
+                cells[size_t(graph.Column())] = QByteArray::number(graph.Value(), 'g', valueDigits);
+                graph.Next();
             }
         }
+        text += QByteArray::number(key, 'f', 3);
+        for (const QByteArray& cell : cells)
+            text += ',' + cell;
         text += '\n';
         ++rows;
     }

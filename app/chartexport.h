@@ -26,8 +26,9 @@ bool SaveImage(QCustomPlot* plot, const QString& fileName, QString* reason);
 
 // CSV: a header ("time / s" and each graph's name and unit), then one row
 // per time at which any graph has a point, in time order, with a column per
-// graph (empty where that graph has no point at that time). Returns the
-// number of data rows, or -1 with a reason.
+// graph (empty where that graph has no point at that time). A BoundedGraph
+// whose points were of several kinds gets a column per kind it holds,
+// titled by the kind. Returns the number of data rows, or -1 with a reason.
 int ExportData(const QCustomPlot* plot, const QString& fileName, const UnitOf& unitOf,
                QString* reason);
 

@@ -2,15 +2,39 @@
 
 #include <qcustomplot.h>
 
+#include <QElapsedTimer>
 #include <QEvent>
+
+namespace {
+ChartRefresh::Clock& ClockFunction()
+{
+    static ChartRefresh::Clock clock;
+    return clock;
+}
+
+qint64 NowMs()
+{
+    if (ClockFunction())
+        return ClockFunction()();
+    static QElapsedTimer steady;
+    if (!steady.isValid())
+        steady.start();
+    return steady.elapsed();
+}
+} // namespace
+
+void ChartRefresh::SetClock(Clock clock)
+{
+    ClockFunction() = std::move(clock);
+}
 
 ChartRefresh::ChartRefresh(QCustomPlot* plot) : QObject(plot), plot(plot)
 {
     due.setSingleShot(true);
-    connect(&due, &QTimer::timeout, this, [this] {
-        if (pending && this->plot->isVisible())
-            Redraw();
-    });
+    // A coarse timer may fire a few percent early, which would only lead to
+    // a second wait.
+    due.setTimerType(Qt::PreciseTimer);
+    connect(&due, &QTimer::timeout, this, &ChartRefresh::RedrawIfDue);
     plot->installEventFilter(this);
 }
 
@@ -18,23 +42,37 @@ void ChartRefresh::Request()
 {
     pending = true;
     // Hidden: nothing to draw until the Show event.
-    if (due.isActive() || !plot->isVisible())
+    if (dueAtMs >= 0 || !plot->isVisible())
         return;
-    const qint64 interval = IntervalMs();
-    const qint64 since = sinceRedraw.isValid() ? sinceRedraw.elapsed() : interval;
-    // A timer even when due at once: all points of one receive tick go
-    // into the same picture.
-    due.start(int(qBound(qint64(0), interval - since, interval)));
+    const qint64 now = NowMs();
+    const qint64 next = lastRedrawMs < 0 ? now : lastRedrawMs + minIntervalMs;
+    dueAtMs = qMax(now, next);
+    Schedule(now);
 }
 
-int ChartRefresh::IntervalMs() const
+void ChartRefresh::Schedule(qint64 nowMs)
 {
-    const QCPAxis* time = plot->xAxis;
-    const int pixels = time->axisRect()->width();
-    if (pixels <= 0)
-        return minIntervalMs;
-    const double msPerPixel = time->range().size() * 1000.0 / pixels;
-    return int(qBound(double(minIntervalMs), msPerPixel / 2, double(maxIntervalMs)));
+    // A timer even when due at once: all points of one receive tick go
+    // into the same picture.
+    due.start(int(qBound(qint64(0), dueAtMs - nowMs, qint64(minIntervalMs))));
+}
+
+qint64 ChartRefresh::DueAtMs() const
+{
+    return pending && plot->isVisible() ? dueAtMs : -1;
+}
+
+void ChartRefresh::RedrawIfDue()
+{
+    if (!pending || !plot->isVisible()) {
+        dueAtMs = -1;
+        return;
+    }
+    const qint64 now = NowMs();
+    if (now < dueAtMs)
+        Schedule(now);
+    else
+        Redraw();
 }
 
 void ChartRefresh::Now()
@@ -54,8 +92,9 @@ bool ChartRefresh::eventFilter(QObject* watched, QEvent* event)
 void ChartRefresh::Redraw()
 {
     pending = false;
+    dueAtMs = -1;
     due.stop();
-    sinceRedraw.start();
+    lastRedrawMs = NowMs();
     // Queued refresh: the picture reaches the screen with the window's next
     // paint, together with whatever else changed, instead of an immediate
     // repaint of its own.

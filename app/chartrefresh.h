@@ -1,8 +1,11 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "framepacer.h"
+
 #include <QObject>
 #include <QTimer>
+
+#include <functional>
 
 class QCustomPlot;
 
@@ -10,19 +13,27 @@ class QCustomPlot;
 // arrive a hundred times a second; the chart is redrawn at most once per
 // minIntervalMs, and not at all while it is not on screen (its tab page
 // hidden): it is redrawn once when it shows. Every point is still added to
-// the chart as it comes; only the picture waits.
-//
-// A redraw shows new points at the right edge and moves the rest of the
-// picture by the time that passed, in pixels of the time axis. When one
-// pixel stands for seconds (a long run in view), redrawing faster than the
-// picture can move by half a pixel shows nothing new: then the chart is
-// redrawn once per half pixel of time, and at least every maxIntervalMs.
+// the chart as it comes; only the picture waits, never longer than
+// minIntervalMs. However long the run, the newest pixel column changes with
+// nearly every report (its lowest and highest values, the line to the
+// newest point), so the pace does not slow down as the time axis grows.
 class ChartRefresh : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int minIntervalMs = 33; // about 30 redraws a second
-    static constexpr int maxIntervalMs = 1000;
+    // A report is on screen within this long: its chart's redraw waits at
+    // most minIntervalMs, the window's paint at most one frame more.
+    static constexpr int maxDelayMs = 100;
+    // 20 redraws a second: each costs about as much as everything else the
+    // window does for a second of reports, so no more than the delay needs.
+    static constexpr int minIntervalMs = 50;
+    static_assert(minIntervalMs + FramePacer::minIntervalMs < maxDelayMs,
+                  "a redraw and a frame must fit the delay, with time to draw");
+
+    // Milliseconds of a steady clock; replaceable so that tests can step
+    // through a run without waiting. nullptr restores the steady clock.
+    using Clock = std::function<qint64()>;
+    static void SetClock(Clock clock);
 
     // Watches plot and lives as its child.
     explicit ChartRefresh(QCustomPlot* plot);
@@ -33,17 +44,22 @@ public:
     // when it shows if it is not on screen.
     void Now();
 
+    // When the waiting redraw is due (on the clock above), or -1 when none
+    // waits (nothing new, or the chart is not on screen).
+    qint64 DueAtMs() const;
+    // Redraws when a redraw waits and is due; the timer calls it.
+    void RedrawIfDue();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The time between redraws for the chart's time axis as it stands.
-    int IntervalMs() const;
-
 private:
+    void Schedule(qint64 nowMs);
     void Redraw();
 
     QCustomPlot* plot;
     QTimer due;
-    QElapsedTimer sinceRedraw;
+    qint64 dueAtMs = -1;
+    qint64 lastRedrawMs = -1;
     bool pending = false;
 };

@@ -131,9 +131,12 @@ QString TemperatureUnit(const QCPGraph* graph)
     return QString::fromUtf8("°C");
 }
 
+const QString positionUnit = "steps";
+const QString speedUnit = "steps/s";
+
 QString PositionUnit(const QCPGraph* graph)
 {
-    return graph->valueAxis() == graph->parentPlot()->yAxis2 ? "steps/s" : "steps";
+    return graph->valueAxis() == graph->parentPlot()->yAxis2 ? speedUnit : positionUnit;
 }
 
 // Reports come a hundred times a second and mostly repeat what is shown:
@@ -300,10 +303,12 @@ void MainWindow::DisplayRTData()
     zorvekDrv.rtReportCount = qint32(quint32(zorvekDrv.rtReportCount) + 1u);
     if (zorvekDrv.rtReportCount % reportsPerTemperaturePoint == 0) {
         QCustomPlot* temp = ui->TempPlot;
-        Bounded(temp, temperatureGraph)
-            ->AddPoint(ChartSeconds(rtChartClock), rt.FilteredTemperature);
-        Bounded(temp, currentGraph)->AddPoint(ChartSeconds(rtChartClock), rt.MotorCurrent);
-        Bounded(temp, voltageGraph)->AddPoint(ChartSeconds(rtChartClock), rt.FilteredVoltage);
+        // One time for the points of one report, so that they share a row
+        // in the exported data.
+        const double key = ChartSeconds(rtChartClock);
+        Bounded(temp, temperatureGraph)->AddPoint(key, rt.FilteredTemperature);
+        Bounded(temp, currentGraph)->AddPoint(key, rt.MotorCurrent);
+        Bounded(temp, voltageGraph)->AddPoint(key, rt.FilteredVoltage);
         temp->graph(temperatureGraph)->rescaleAxes(true);
         tempRefresh->Request();
     }
@@ -315,22 +320,28 @@ void MainWindow::DisplayRTData()
 
     const bool positionMode = mode == DriverMode::trajectory || mode == DriverMode::binxUpDown;
     if (positionMode || mode == DriverMode::autoRun) {
+        static const QString positionName = "Required position";
+        static const QString speedName = "Required speed";
+        static const QString positionTitle = positionName + " / " + positionUnit;
+        static const QString speedTitle = speedName + " / " + speedUnit;
         QCustomPlot* pos = ui->PositionPlot;
-        QCPGraph* required = pos->graph(requiredGraph);
+        BoundedGraph* required = Bounded(pos, requiredGraph);
         double requiredValue;
         if (positionMode) {
-            required->setName("Required position");
+            required->setName(positionName);
             required->setValueAxis(pos->yAxis);
+            required->SetPointKind(positionTitle);
             requiredValue = zorvekDrv.Trajectory.TargetPosition;
         } else {
-            required->setName("Required speed");
+            required->setName(speedName);
             required->setValueAxis(pos->yAxis2);
+            required->SetPointKind(speedTitle);
             requiredValue = zorvekDrv.Trajectory.RequestedSpeed;
         }
-        Bounded(pos, requiredGraph)->AddPoint(ChartSeconds(posChartClock), requiredValue);
-        Bounded(pos, actualPositionGraph)
-            ->AddPoint(ChartSeconds(posChartClock), rt.CurrentPosition);
-        Bounded(pos, speedGraph)->AddPoint(ChartSeconds(posChartClock), rt.CurrentSpeed);
+        const double key = ChartSeconds(posChartClock);
+        required->AddPoint(key, requiredValue);
+        Bounded(pos, actualPositionGraph)->AddPoint(key, rt.CurrentPosition);
+        Bounded(pos, speedGraph)->AddPoint(key, rt.CurrentSpeed);
         for (int i = 0; i < graphsPerChart; ++i)
             pos->graph(i)->rescaleAxes(true);
         posRefresh->Request();

@@ -1,18 +1,23 @@
 // CPU cost of the live display per second of data, at any run length.
 //
-// Feeds the window's real-time view (the device object's real-time record,
-// decoded from a report, and its newRTDataAvailable signal into
-// MainWindow::DisplayRTData) with reports of a module in trajectory mode, so
-// that both charts take points. The charts run on simulated time, which
-// lets them be filled quickly as they stand after 1 minute, 1 hour and 24
-// hours of streaming (100 reports per second of simulated time, fed without
-// waiting). Then, for each, reports arrive every 10 ms of real time from a
-// timer in the running event loop, as the receive tick delivers them, and
-// the process's CPU time (CLOCK_PROCESS_CPUTIME_ID: decoding, status
-// display, charts, painting, the event loop itself) is measured over the
-// given number of seconds, once with the start page shown and once with the
-// "Auto control" page (the position chart) shown. The figure printed is CPU
-// seconds per second of data, in percent of one core.
+// Runs the window as the application does: a virtual module in trajectory
+// mode is plugged in, the window's enumeration timer connects it, the
+// device-info exchange runs and the module streams a real-time report every
+// 10 ms of real time, which the receive timer (every 10 ms, non-blocking
+// reads) takes in, decodes and announces to MainWindow::DisplayRTData. The
+// module's motor moves back and forth (its position and speed are set for
+// the next report each time one is shown), so both charts take points.
+//
+// Before each measurement the charts are filled as a run of 1 minute,
+// 1 hour and 24 hours would leave them: decoded reports of the same motion
+// are fed to the window on simulated chart time (100 per simulated second,
+// without waiting). Measuring, the chart time goes on from there in real
+// time. The process's CPU time (CLOCK_PROCESS_CPUTIME_ID: receive tick,
+// decoding, status display, charts, painting, the event loop and the
+// virtual module itself) is measured over the given number of seconds, once
+// with the start page shown and once with the "Auto control" page (the
+// position chart) shown. The figure printed is CPU seconds per second of
+// data (reports decoded x 10 ms), in percent of one core.
 //
 //   bench_livecpu [seconds [hours]]   measured seconds per case (default 30);
 //                                     charts up to this many hours (default 24)
@@ -27,6 +32,8 @@
 #include "mainwindow.h"
 #include "simulatedreports.h"
 #include "ui_mainwindow.h"
+
+#include "sim/virtualbus.h"
 
 #include <qcustomplot.h>
 
@@ -60,19 +67,60 @@ void RunEventLoopFor(int ms)
     loop.exec();
 }
 
-struct Feed
+// The chart time of a run that was filled on simulated time and goes on in
+// real time from where the fill left it.
+class ContinuedChartTime : public ChartTimeSource
+{
+public:
+    explicit ContinuedChartTime(SimulatedChartTime& filled) : filled(filled) {}
+    void Start() { since.start(); }
+
+    qint64 ElapsedMs(const QElapsedTimer& clock) override
+    {
+        return filled.ElapsedMs(clock) + since.elapsed();
+    }
+    void Restart(QElapsedTimer& clock) override
+    {
+        filled.SetNowMs(filled.NowMs() + since.restart());
+        filled.Restart(clock);
+    }
+
+private:
+    SimulatedChartTime& filled;
+    QElapsedTimer since;
+};
+
+// The motion of the module: decoded straight into the window for the fill,
+// set on the virtual module for the next report while it streams.
+struct Motion
 {
     SimulatedChartTime& time;
-    SimulatedModule& module;
-    qint64 reports = 0;
+    SimulatedModule script;
+    unsigned char report[InputReport::size] = {};
 
-    void One()
+    void FillOne()
     {
         time.AdvanceMs(reportPeriodMs);
-        module.FillReport(zorvekDrv.inputReport, time.NowMs());
+        script.FillReport(zorvekDrv.inputReport, time.NowMs());
         zorvekDrv.Buffer2RTData();
         emit zorvekDrv.newRTDataAvailable();
-        ++reports;
+    }
+
+    // The module's position and speed at run time nowMs.
+    void SetOn(VirtualModule& module, qint64 nowMs)
+    {
+        script.FillReport(report, nowMs);
+        VirtualModule::Live& live = module.LiveValues();
+        // The window's start-up (a stop command) leaves the module's run mode.
+        live.mode = DriverMode::trajectory;
+        live.position = qint32(GetBE32(InputReport::rtCurrentPosition));
+        live.speed = qint32(GetBE32(InputReport::rtCurrentSpeed));
+    }
+
+    quint32 GetBE32(int at) const
+    {
+        return quint32(report[at]) << 24 | quint32(report[at + 1]) << 16 |
+               quint32(report[at + 2]) << 8 | quint32(report[at + 3]);
     }
 };
 
@@ -90,17 +138,12 @@ struct Figure
     double posReplotsPerSecond;
 };
 
-Figure Measure(Feed& feed, int seconds, const int& tempReplots, const int& posReplots)
+Figure Measure(int seconds, const qint64& reportsShown, const int& tempReplots,
+               const int& posReplots)
 {
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(int(reportPeriodMs));
-    QObject::connect(&tick, &QTimer::timeout, [&feed] { feed.One(); });
-    tick.start();
     RunEventLoopFor(warmUpMs);
-
     const double cpuStart = ProcessCpuSeconds();
-    const qint64 reportsStart = feed.reports;
+    const qint64 reportsStart = reportsShown;
     const int tempStart = tempReplots;
     const int posStart = posReplots;
     QElapsedTimer wall;
@@ -108,12 +151,24 @@ Figure Measure(Feed& feed, int seconds, const int& tempReplots, const int& posRe
     RunEventLoopFor(seconds * 1000);
     const double cpu = ProcessCpuSeconds() - cpuStart;
     const double wallSeconds = wall.elapsed() / 1000.0;
-    const qint64 reports = feed.reports - reportsStart;
-    tick.stop();
+    const qint64 reports = reportsShown - reportsStart;
 
     const double dataSeconds = reports * reportPeriodMs / 1000.0;
-    return Figure{100.0 * cpu / dataSeconds, reports / wallSeconds,
+    return Figure{100.0 * cpu / qMax(dataSeconds, 0.001), reports / wallSeconds,
                   (tempReplots - tempStart) / wallSeconds, (posReplots - posStart) / wallSeconds};
+}
+
+VirtualModule& PlugModule()
+{
+    VirtualModule::Config config;
+    VirtualModule::Live& live = config.live;
+    live.mode = DriverMode::trajectory;
+    live.statusCode = 2; // active
+    live.inputPins = InputReport::pinEnable | InputReport::pinStep;
+    live.SetVoltage(24.0);
+    live.SetTemperature(35.0);
+    live.currentCode = 100;
+    return VirtualBus::Plug(config);
 }
 } // namespace
 
@@ -129,22 +184,40 @@ int main(int argc, char* argv[])
     QTemporaryDir workDir;
     QDir::setCurrent(workDir.path());
 
-    SimulatedChartTime time;
-    SetChartTimeSource(&time);
-    SimulatedModule module;
-    Feed feed{time, module};
+    VirtualBus::SetManualClock(false);
+    VirtualModule& module = PlugModule();
+    SimulatedChartTime filled;
+    ContinuedChartTime continued(filled);
+    Motion motion{filled, {}, {}};
     {
         MainWindow window;
-        zorvekDrv.usbEnumTimer->stop(); // no module to look for
         window.show();
-        RunEventLoopFor(500);
         Ui::MainWindow* ui = window.ui;
+        // Connected after the window's own handler: runs once the report is shown.
+        qint64 reportsShown = 0;
+        qint64 runStartMs = 0;
+        QElapsedTimer run;
+        QObject::connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, [&] {
+            ++reportsShown;
+            if (run.isValid())
+                motion.SetOn(module, runStartMs + run.elapsed() + reportPeriodMs);
+        });
         int tempReplots = 0;
         int posReplots = 0;
         QObject::connect(ui->TempPlot, &QCustomPlot::afterReplot, [&] { ++tempReplots; });
         QObject::connect(ui->PositionPlot, &QCustomPlot::afterReplot, [&] { ++posReplots; });
 
-        const Case cases[] = {{"start page", ui->tabMainTab->currentWidget()},
+        QElapsedTimer connecting;
+        connecting.start();
+        while (!module.IsStreaming() && connecting.elapsed() < 10000)
+            RunEventLoopFor(50);
+        if (!module.IsStreaming()) {
+            std::fprintf(stderr, "the virtual module did not start streaming\n");
+            return 1;
+        }
+        RunEventLoopFor(500);
+
+        const Case cases[] = {{"start page", ui->tabMainTab->widget(0)},
                               {"Auto control", ui->tabPositionControl}};
         const struct
         {
@@ -158,22 +231,31 @@ int main(int argc, char* argv[])
                     "temp redraw/s", "pos redraw/s");
         std::fflush(stdout);
 
+        SetChartTimeSource(&filled);
         ui->btnClearTempLog->click();
         ui->btnClearPosGraph->click();
-        const qint64 startMs = time.NowMs();
+        const qint64 startMs = filled.NowMs();
         std::vector<double> figures;
         for (const auto& length : lengths) {
             if (length.ms > maxHours * 3600 * 1000)
                 break;
             ui->tabMainTab->setCurrentWidget(cases[0].tab);
+            // Filling blocks the event loop: the receive timer reads nothing
+            // meanwhile, and the reports the module queues are dropped or
+            // read at once when it goes on.
+            SetChartTimeSource(&filled);
             QElapsedTimer fill;
             fill.start();
-            while (time.NowMs() - startMs < length.ms)
-                feed.One();
+            while (filled.NowMs() - startMs < length.ms)
+                motion.FillOne();
             std::fprintf(stderr, "filled to %s in %.1f s\n", length.name, fill.elapsed() / 1000.0);
+            runStartMs = filled.NowMs() - startMs;
+            run.start();
+            continued.Start();
+            SetChartTimeSource(&continued);
             for (const Case& shown : cases) {
                 ui->tabMainTab->setCurrentWidget(shown.tab);
-                const Figure f = Measure(feed, seconds, tempReplots, posReplots);
+                const Figure f = Measure(seconds, reportsShown, tempReplots, posReplots);
                 std::printf("%-8s %-14s %11.2f%% %10.1f %14.1f %14.1f\n", length.name, shown.page,
                             f.cpuPercent, f.reportsPerSecond, f.tempReplotsPerSecond,
                             f.posReplotsPerSecond);
@@ -185,6 +267,9 @@ int main(int argc, char* argv[])
                                            .arg(shots, QString(length.name).remove(' '),
                                                 QString(shown.page).remove(' ')));
             }
+            // The fill goes on from where the real time left the charts.
+            filled.SetNowMs(filled.NowMs() + run.elapsed());
+            run.invalidate();
         }
         if (figures.size() == 6)
             std::printf("24 h / 1 min: start page %.2f, Auto control %.2f\n",

@@ -1,6 +1,7 @@
 #include "boundedgraph.h"
 #include "chartrefresh.h"
 #include "exportanswer.h"
+#include "framepacer.h"
 #include "statustestsupport.h"
 #include "testregistry.h"
 
@@ -75,6 +76,7 @@ private slots:
 
     void cleanup()
     {
+        ChartRefresh::SetClock(nullptr);
         answer.reset();
         fixture.reset();
     }
@@ -100,6 +102,58 @@ private slots:
         Ui()->tabMainTab->setCurrentWidget(Ui()->tabDriverSetup);
         Ui()->tabMainTab->setCurrentWidget(Ui()->tabPositionControl);
         QCOMPARE(redraws.count(), 1); // nothing new to show
+    }
+
+    void longRunKeepsPace_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("fresh chart") << 0;
+        QTest::newRow("after 5 minutes") << 5;
+        QTest::newRow("after 20 minutes") << 20;
+    }
+
+    // However long the run, the position chart on screen takes each report
+    // into its picture soon enough for the window's paint (held up to one
+    // frame) to show it within 100 ms, at no more than about 30 redraws a
+    // second. Stepped on a simulated clock, millisecond by millisecond, with
+    // the chart's timer fired when it is due.
+    void longRunKeepsPace()
+    {
+        QFETCH(int, minutes);
+        SimulatedChartTime& time = fixture->time;
+        ChartRefresh::SetClock([&time] { return time.NowMs(); });
+        QCustomPlot* pos = Ui()->PositionPlot;
+        ShowPageOf("PositionPlot");
+        Feed(minutes * 60 * 100);
+        auto* refresh = pos->findChild<ChartRefresh*>();
+        QVERIFY(refresh);
+        QVector<qint64> redrawsAt;
+        QObject probe;
+        connect(pos, &QCustomPlot::afterReplot, &probe, [&] { redrawsAt << time.NowMs(); });
+
+        constexpr int runMs = 3000;
+        QVector<qint64> reportsAt;
+        // Past the last report by the longest wait, so that it can show.
+        for (int step = 1; step <= runMs + 100; ++step) {
+            time.AdvanceMs(1);
+            if (step % 10 == 0 && step <= runMs) {
+                zorvekDrv.RTData.CurrentPosition += 3;
+                StatusFixture::EmitRTData();
+                reportsAt << time.NowMs();
+            }
+            const qint64 due = refresh->DueAtMs();
+            if (due >= 0 && due <= time.NowMs())
+                refresh->RedrawIfDue();
+        }
+
+        const qint64 allowedMs = ChartRefresh::maxDelayMs - FramePacer::minIntervalMs;
+        for (const qint64 arrived : reportsAt) {
+            const auto shown = std::lower_bound(redrawsAt.begin(), redrawsAt.end(), arrived);
+            QVERIFY2(shown != redrawsAt.end() && *shown - arrived <= allowedMs,
+                     qPrintable(QString("report at %1 ms").arg(arrived)));
+        }
+        for (int i = 1; i < redrawsAt.size(); ++i)
+            QVERIFY(redrawsAt[i] - redrawsAt[i - 1] >= ChartRefresh::minIntervalMs);
     }
 
     void clearRedrawsAtOnce_data()
@@ -164,6 +218,81 @@ private slots:
         QCOMPARE(lines.size(), 1 + rows);
         QCOMPARE(lines.last(), lastRow);
         QCOMPARE(Log().last(), QString("Chart data exported to data.csv: %1 rows").arg(rows));
+    }
+
+    void exportMixedRun_data()
+    {
+        QTest::addColumn<QList<int>>("modes"); // 15 reports in each
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("firstRow");
+        QTest::addColumn<QString>("lastRow");
+        const QString position = "Required position / steps";
+        const QString speed = "Required speed / steps/s";
+        const QString rest = ",Actual position / steps,Speed / steps/s";
+        QTest::newRow("speed only")
+            << QList<int>{6} << "time / s," + speed + rest << "0.010,-250,7,700"
+            << "0.150,-250,105,714";
+        QTest::newRow("position, then speed")
+            << QList<int>{4, 6} << "time / s," + position + "," + speed + rest
+            << "0.010,4800,,7,700"
+            << "0.300,,-250,210,714";
+        QTest::newRow("speed, position, speed")
+            << QList<int>{6, 5, 6} << "time / s," + speed + "," + position + rest
+            << "0.010,-250,,7,700"
+            << "0.450,-250,,315,714";
+    }
+
+    // The first position graph holds target positions or requested speeds
+    // by the module's mode: the export names each point by what it is, in a
+    // column of its own, and the points of one report share a row even when
+    // the clock moves on between the graphs.
+    void exportMixedRun()
+    {
+        QFETCH(QList<int>, modes);
+        QFETCH(QString, header);
+        QFETCH(QString, firstRow);
+        QFETCH(QString, lastRow);
+        QFile::remove("mixed.csv");
+        zorvekDrv.Trajectory.TargetPosition = 4800;
+        zorvekDrv.Trajectory.RequestedSpeed = -250;
+        // Each reading of the clock takes a little time.
+        class CreepingTime : public SimulatedChartTime
+        {
+        public:
+            qint64 ElapsedMs(const QElapsedTimer& clock) override
+            {
+                const qint64 ms = SimulatedChartTime::ElapsedMs(clock);
+                AdvanceMs(1);
+                return ms;
+            }
+        } creeping;
+        SetChartTimeSource(&creeping);
+        ShowPageOf("PositionPlot");
+        Ui()->btnClearPosGraph->click();
+        int reports = 0;
+        for (const int mode : modes) {
+            for (int i = 0; i < 15; ++i, ++reports) {
+                creeping.SetNowMs((reports + 1) * 10);
+                zorvekDrv.RTData.DriverMode = mode;
+                zorvekDrv.RTData.CurrentPosition = 7 * (reports + 1);
+                zorvekDrv.RTData.CurrentSpeed = 700 + i;
+                StatusFixture::EmitRTData();
+            }
+        }
+        SetChartTimeSource(&fixture->time);
+
+        answer->fileName = "mixed.csv";
+        TriggerMenuEntry(Ui()->PositionPlot, "Export data...");
+        const QStringList lines = StatusFixture::FileLines("mixed.csv");
+        QCOMPARE(lines.value(0), header);
+        QCOMPARE(lines.size(), 1 + reports);
+        QCOMPARE(lines.value(1), firstRow);
+        QCOMPARE(lines.last(), lastRow);
+        // Each row has a value in every column but the required column of
+        // the other kind.
+        const int columns = header.count(',') + 1;
+        for (const QString& line : lines.mid(1))
+            QCOMPARE(line.split(',').count(QString()), columns - 4);
     }
 
     void exportImage_data()
