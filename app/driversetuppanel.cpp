@@ -7,6 +7,7 @@
 #include "appglobals.h"
 #include "config/drivercodec.h"
 #include "config/modeinterlock.h"
+#include "config/settingslimits.h"
 #include "config/setuprules.h"
 #include "config/timingreadout.h"
 #include "device/logger.h"
@@ -25,8 +26,8 @@ namespace {
 constexpr int readRequestGapMs = 50;
 
 // The full range of the two position-limit boxes, as the form gives it.
-constexpr int positionLimitMinimum = -100000000;
-constexpr int positionLimitMaximum = 100000000;
+constexpr int positionLimitMinimum = -ValueLimits::positionRange;
+constexpr int positionLimitMaximum = ValueLimits::positionRange;
 
 bool IsChecked(const QAbstractButton* box)
 {
@@ -297,7 +298,7 @@ void MainWindow::CheckEnableConstraints()
 
 void MainWindow::ListValues()
 {
-    const TimingReadout readout = TimingReadoutOf(zorvekDrv);
+    const TimingReadout readout = TimingReadoutOf(zorvekDrv.DriverSettings);
     QPlainTextEdit* pane = ui->pteRegistersValues;
     pane->clear();
     for (const QString& line : readout.checks)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The window's differences between Qt 5.15 and Qt 6, each behind one small
-// helper (the core's are in device/qtcompat.h).
+// helper (the core's are in config/qtcompat.h).
 
 #include <QGuiApplication>
 #include <QtGlobal>

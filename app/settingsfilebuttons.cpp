@@ -2,6 +2,7 @@
 // and the configuration entry named after it.
 
 #include "appglobals.h"
+#include "config/settingsfile.h"
 #include "device/logger.h"
 #include "mainwindow.h"
 #include "settingsfiledialogs.h"
@@ -27,7 +28,7 @@ void MainWindow::on_pbSaveSettings_clicked()
         return;
     }
     ControlValues2DrvSettings();
-    if (!zorvekDrv.SaveSettings(fileName)) {
+    if (!SaveSettings(fileName, zorvekDrv.DriverSettings, zorvekDrv.Trajectory)) {
         logger->write("Settings could not be saved to file: " + fileName);
         return;
     }
@@ -54,7 +55,9 @@ void MainWindow::on_pbLoadSettings_clicked()
     // A refused value keeps the record's value, which the panel then shows
     // (the boxes may show something else until then: "Read values from
     // driver" empties some before the reply comes).
-    if (!zorvekDrv.LoadSettings(fileName))
+    if (!LoadSettings(fileName, zorvekDrv.DriverSettings, zorvekDrv.Trajectory,
+                      zorvekDrv.settingsLimits,
+                      [this](const QString& line) { logger->write(line); }))
         return;
     DrvSettings2ControlValues();
     logger->write("Settings loaded from file: " + fileName);

@@ -5,6 +5,7 @@
 #include "outputpath.h"
 
 #include "config/settingscheck.h"
+#include "config/settingsfile.h"
 #include "config/setuprules.h"
 #include "config/trajectorydefaults.h"
 #include "device/driverstatustexts.h"
@@ -346,7 +347,8 @@ int CmdActions::WriteSettings()
 {
     if (int code = RefuseInBootloader("--settings"))
         return code;
-    if (!zorvekDrv.LoadSettings(request.settingsFile)) {
+    if (!LoadSettings(request.settingsFile, zorvekDrv.DriverSettings, zorvekDrv.Trajectory,
+                      zorvekDrv.settingsLimits, [](const QString& line) { zorvekDrv.Log(line); })) {
         PrintError("cannot load " + request.settingsFile);
         return ExitCode::badUsage;
     }
@@ -425,8 +427,9 @@ int CmdActions::GetSettings()
     // Saved as the window saves what it read: the values as its boxes show them.
     SetupRules::HoldAsShown(zorvekDrv.DriverSettings, SettingsLimits().FullScaleCurrentMax);
     // A fresh file: keys of an older file there must not survive beside ours.
-    const QString problem = WriteFreshFile(
-        request.getSettingsFile, [](const QString& file) { return zorvekDrv.SaveSettings(file); });
+    const QString problem = WriteFreshFile(request.getSettingsFile, [](const QString& file) {
+        return SaveSettings(file, zorvekDrv.DriverSettings, zorvekDrv.Trajectory);
+    });
     if (!problem.isEmpty()) {
         PrintError("cannot write " + request.getSettingsFile + ": " + problem);
         return ExitCode::failed;

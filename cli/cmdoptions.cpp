@@ -1,5 +1,8 @@
 #include "cmdoptions.h"
 
+#include "config/settingslimits.h"
+#include "device/reportlayout.h"
+
 #include <QTextStream>
 
 #include <functional>
@@ -31,10 +34,12 @@ QString Integer(const QString& text, const char* what, int minimum, int maximum,
     return {};
 }
 
-constexpr int stepClockHz = 4800000;
-constexpr int positionLimit = 100000000;
-constexpr int pwmFrequencyMinimum = 10;
-constexpr int pwmFrequencyMaximum = 100000;
+// A step speed beyond the step clock would need a period under one tick.
+constexpr int stepClockHz = int(ModuleClock::stepClockHz);
+constexpr int positionLimit = ValueLimits::positionRange;
+using ValueLimits::pwmDutyRange;
+using ValueLimits::pwmFrequencyMaximum;
+using ValueLimits::pwmFrequencyMinimum;
 constexpr int longestRecordSeconds = 24 * 3600;
 constexpr int helpColumn = 30;
 constexpr int helpWidth = 79;
@@ -165,9 +170,9 @@ const std::vector<Option>& Options()
              int b = 0;
              if (parts.size() != 2)
                  return QString("--pwm takes two duties as A,B, not '%1'").arg(v);
-             QString error = Integer(parts[0], "--pwm duty A", -100, 100, &a);
+             QString error = Integer(parts[0], "--pwm duty A", -pwmDutyRange, pwmDutyRange, &a);
              if (error.isEmpty())
-                 error = Integer(parts[1], "--pwm duty B", -100, 100, &b);
+                 error = Integer(parts[1], "--pwm duty B", -pwmDutyRange, pwmDutyRange, &b);
              if (error.isEmpty()) {
                  r.pwmA = a;
                  r.pwmB = b;

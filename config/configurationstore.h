@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/zorvekdrv.h"
+#include "config/records.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "config/drivercodec.h"
 
-#include "device/reportlayout.h"
+#include "config/currentscaling.h"
 
 #include <QStringList>
 
@@ -53,23 +53,6 @@ constexpr double halfMicrosecondStepUs = 0.5;
 
 constexpr int settingsListFields = 13;
 
-void PutLE16(unsigned char* report, int position, quint32 value)
-{
-    report[position] = static_cast<unsigned char>(value);
-    report[position + 1] = static_cast<unsigned char>(value >> 8);
-}
-
-quint32 LE16(const unsigned char* report, int position)
-{
-    return quint32(report[position]) | quint32(report[position + 1]) << 8;
-}
-
-qint32 LE32(const unsigned char* report, int position)
-{
-    return qint32(quint32(report[position]) | quint32(report[position + 1]) << 8 |
-                  quint32(report[position + 2]) << 16 | quint32(report[position + 3]) << 24);
-}
-
 int GainCodeOf(double gain)
 {
     if (gain == 10.0)
@@ -91,7 +74,7 @@ PredriverCodes PredriverCodesFor(qint32 predriverSpeed)
 
 quint32 CurrentToCode(double amps)
 {
-    using namespace ModuleScaling;
+    using namespace CurrentScaling;
     // Not a number would never fit and keep the search going for ever. A
     // negative current would wrap into a large positive torque code.
     if (!std::isfinite(amps) || amps < 0.0)
@@ -108,7 +91,7 @@ quint32 CurrentToCode(double amps)
 
 double CodeToCurrent(quint32 code)
 {
-    using namespace ModuleScaling;
+    using namespace CurrentScaling;
     const quint32 torque = code & currentCodeTorqueMask;
     const int gain = gainTable[(code >> currentCodeGainShift) & 0x3];
     return torque * currentReferenceVolts / (gain * senseFactor);
@@ -119,7 +102,7 @@ RegisterImage Encode(const DriverSettingsRecord& s)
     RegisterImage image;
     const quint32 fullScale = CurrentToCode(s.FullScaleCurrent);
     image.Register[Reg::CTRL] = ctrlEnable.Put(1) | ctrlStepMode.Put(s.StepMode) |
-                                ctrlGain.Put(fullScale >> ModuleScaling::currentCodeGainShift) |
+                                ctrlGain.Put(fullScale >> CurrentScaling::currentCodeGainShift) |
                                 ctrlDeadTime.Put(s.DTIME);
     image.Register[Reg::TORQUE] = torqueSteps.Put(fullScale) | torqueBackEmfThreshold;
     image.Register[Reg::OFF] = offTime.Put(s.TOFF) | offPwmMode.Put(s.PWMMode);
@@ -139,7 +122,7 @@ RegisterImage Encode(const DriverSettingsRecord& s)
 void Decode(const RegisterImage& image, DriverSettingsRecord& s)
 {
     const quint32 ctrl = image.Register[Reg::CTRL];
-    const quint32 fullScale = quint32(ctrlGain.Get(ctrl)) << ModuleScaling::currentCodeGainShift |
+    const quint32 fullScale = quint32(ctrlGain.Get(ctrl)) << CurrentScaling::currentCodeGainShift |
                               quint32(torqueSteps.Get(image.Register[Reg::TORQUE]));
     s.FullScaleCurrent = CodeToCurrent(fullScale);
     s.IdleCurrent = CodeToCurrent(image.IdleCurrentCode);
@@ -167,64 +150,6 @@ void Decode(const RegisterImage& image, DriverSettingsRecord& s)
     s.TDECAY = decayTime.Get(decay);
     s.MixedDecayTime = (s.TDECAY + 1) * halfMicrosecondStepUs;
     s.DecayMode = decayMode.Get(decay);
-}
-
-quint8 ModeByte(const DriverSettingsRecord& s)
-{
-    int mode = DriverMode::defaultStepDir;
-    if (s.PWMMode)
-        mode = DriverMode::dcMotor;
-    if (s.BINxButtonsMode)
-        mode = DriverMode::binxUpDown;
-    if (s.AutoRunMode)
-        mode = DriverMode::autoRun;
-    return quint8(mode);
-}
-
-void PutWriteValuesPayload(const RegisterImage& image, const DriverSettingsRecord& s,
-                           unsigned char* report)
-{
-    using namespace OutputReport;
-    report[commandCode] = Command::writeDriverValues;
-    // STATUS is read-only in the predriver: it goes out as 0, 0.
-    for (int i = 0; i < RegisterImage::count; ++i)
-        PutLE16(report, driverRegisters + 2 * i, i == Reg::STATUS ? 0 : image.Register[i]);
-    report[driverModeByte] = ModeByte(s);
-    report[driverTemperatureLimit] = static_cast<unsigned char>(image.TemperatureLimitByte);
-    PutLE16(report, driverIdleCurrentCode, image.IdleCurrentCode);
-    PutLE16(report, driverReducedCurrentCode, image.ReducedCurrentCode);
-    report[driverI2CAddress] = static_cast<unsigned char>(s.I2CAddress);
-    report[driverModbusConfig] = static_cast<unsigned char>(s.ModbusConfig & modbusConfigMask);
-}
-
-void TakeDriverValuesReply(const unsigned char* report, RegisterImage& image,
-                           DriverSettingsRecord& s)
-{
-    using namespace InputReport;
-    for (int i = 0; i < RegisterImage::count; ++i)
-        image.Register[i] = LE16(report, replyRegisters + 2 * i);
-    image.TemperatureLimitByte = report[replyTemperatureLimit];
-    image.IdleCurrentCode = LE16(report, replyIdleCurrentCode);
-    image.ReducedCurrentCode = LE16(report, replyReducedCurrentCode);
-    s.I2CAddress = report[replyI2CAddress];
-    const int mode = report[replyModeByte];
-    s.BINxButtonsMode = mode == DriverMode::binxUpDown;
-    s.AutoRunMode = mode == DriverMode::autoRun;
-    s.ModbusConfig = report[replyModbusConfig];
-}
-
-void TakeOtherSettingsReply(const unsigned char* report, TrajectoryData& t)
-{
-    using namespace InputReport;
-    t.MaxSpeed = LE32(report, otherMaxSpeed);
-    t.MaxAccel = LE32(report, otherMaxAccel);
-    t.MaxDecel = LE32(report, otherMaxDecel);
-    const unsigned char flags = report[otherSwitchFlags];
-    t.EnableEndSwitch = flags & otherSwitchEnable;
-    t.NCTypeSwitch = flags & otherSwitchNCType;
-    t.AutoRunInvertDirection = flags & otherSwitchInvertDirection;
-    t.BIN1Steps = LE32(report, otherBIN1Steps);
-    t.BIN2Steps = LE32(report, otherBIN2Steps);
 }
 
 QString SettingsList(const DriverSettingsRecord& s)

@@ -1,12 +1,11 @@
 #pragma once
 
 // The driver settings record and the predriver's register image: the
-// conversions both ways, the command 128 payload, the 0x81 and 0x87
-// replies, and the two one-line text forms. Pure functions of their
-// arguments; the device object's members (config/registerimage.cpp) call
-// them on its own records.
+// conversions both ways and the two one-line text forms. Pure functions of
+// their arguments. Where the image meets the wire (the command 128 payload,
+// the 0x81 and 0x87 replies) is the device's: device/drivervaluesreport.h.
 
-#include "device/zorvekdrv.h"
+#include "config/records.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -47,20 +46,6 @@ double CodeToCurrent(quint32 code);
 RegisterImage Encode(const DriverSettingsRecord& settings);
 // The record fields that the registers carry; the others keep their values.
 void Decode(const RegisterImage& image, DriverSettingsRecord& settings);
-
-// The module's mode byte: auto run wins over the BINx buttons, which win
-// over DC-motor mode; none of them is the default step/dir mode.
-quint8 ModeByte(const DriverSettingsRecord& settings);
-
-// Command 128 payload into the 65-byte output report (command code included).
-void PutWriteValuesPayload(const RegisterImage& image, const DriverSettingsRecord& settings,
-                           unsigned char* outputReport);
-// The register image, address, Modbus setting and the two stand-alone modes
-// of a 0x81 reply (64-byte input report).
-void TakeDriverValuesReply(const unsigned char* inputReport, RegisterImage& image,
-                           DriverSettingsRecord& settings);
-// The trajectory settings of a 0x87 reply.
-void TakeOtherSettingsReply(const unsigned char* inputReport, TrajectoryData& trajectory);
 
 // The settings list: 13 fields separated by ';', currents and the 0.5 us
 // times with one decimal, the blanking time with two.

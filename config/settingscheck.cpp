@@ -1,7 +1,7 @@
 #include "config/settingscheck.h"
 
-#include "config/setuprules.h"
-#include "device/qtcompat.h"
+#include "config/qtcompat.h"
+#include "config/settingsfields.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,78 +14,8 @@
 namespace SettingsCheck {
 
 namespace {
-enum class Kind
-{
-    Integer,
-    Real,
-    Boolean,
-    Text
-};
-// Where a key's upper bound comes from: the table, or the front end's
-// current limits.
-enum class Bound
-{
-    Fixed,
-    FullScaleCurrent,
-    IdleCurrent,
-    ReducedCurrent
-};
-
-// One settings-file key: its type, its valid set and the loader's default
-// for a file without it (nullptr: the field keeps its value).
-struct KeyRule
-{
-    const char* key;
-    Kind kind;
-    double minimum;
-    double maximum; // for Text: the most UTF-8 bytes
-    const char* fallback;
-    Bound bound = Bound::Fixed;
-};
-
-// The module stores the name's UTF-8 bytes, 32 at most.
-constexpr int nameMaxBytes = 32;
-// The form's ranges of the position panel's boxes.
-constexpr double positionRange = 100000000;
-
-// Every key the program writes, in its order. The ranges are those of the
-// setup panel's lists, boxes and sliders and of the position panel's boxes.
-const KeyRule keyRules[] = {
-    {"DriverSettings/StepMode", Kind::Integer, 0, 8, "-1"},
-    {"DriverSettings/FullScaleCurrent", Kind::Real, 0, 0, "0", Bound::FullScaleCurrent},
-    {"DriverSettings/IdleCurrent", Kind::Real, 0, 0, "0", Bound::IdleCurrent},
-    {"DriverSettings/TemperatureLimit", Kind::Integer, 0, 120, "0"},
-    {"DriverSettings/ReducedCurrent", Kind::Real, 0, 0, "0", Bound::ReducedCurrent},
-    {"DriverSettings/PredriverSpeed", Kind::Integer, 0, 3, "-1"},
-    {"DriverSettings/DecayMode", Kind::Integer, 0, 5, "-1"},
-    {"DriverSettings/BlankingTime", Kind::Real, SetupRules::blankingMinimumUs,
-     SetupRules::blankingMaximumUs, "0"},
-    {"DriverSettings/AdaptiveBlanking", Kind::Integer, 0, 1, "0"},
-    {"DriverSettings/MixedDecayTime", Kind::Real, SetupRules::halfStepMinimumUs,
-     SetupRules::halfStepMaximumUs, "0"},
-    {"DriverSettings/FixedOffTime", Kind::Real, SetupRules::halfStepMinimumUs,
-     SetupRules::halfStepMaximumUs, "0"},
-    {"DriverSettings/DriverName", Kind::Text, 0, nameMaxBytes, ""},
-    {"DriverSettings/PWMMode", Kind::Boolean, 0, 1, "false"},
-    {"DriverSettings/I2CAddress", Kind::Integer, 1, 127, "0"},
-    {"DriverSettings/ModbusConfig", Kind::Integer, 0, 5, nullptr},
-    {"DriverSettings/BINxButtonsMode", Kind::Boolean, 0, 1, "false"},
-    {"DriverSettings/AutoRunMode", Kind::Boolean, 0, 1, "false"},
-    {"TrajectorySettings/MaxSpeed", Kind::Integer, 0, 6000000, "10000"},
-    {"TrajectorySettings/MaxAccel", Kind::Integer, 0, 5000000, "2000"},
-    {"TrajectorySettings/MaxDecel", Kind::Integer, 0, 5000000, "2000"},
-    {"TrajectorySettings/EnableEndSwitch", Kind::Boolean, 0, 1, "true"},
-    {"TrajectorySettings/NCTypeSwitch", Kind::Boolean, 0, 1, "true"},
-    {"TrajectorySettings/PosLimitLower", Kind::Integer, -positionRange, positionRange, "0"},
-    {"TrajectorySettings/PosLimitUpper", Kind::Integer, -positionRange, positionRange, "100000"},
-    {"TrajectorySettings/SmallStep", Kind::Integer, 0, 500000, "1000"},
-    {"TrajectorySettings/LargeStep", Kind::Integer, 0, 1000000, "5000"},
-    {"TrajectorySettings/BIN1Steps", Kind::Integer, -positionRange, positionRange, "-1000"},
-    {"TrajectorySettings/BIN2Steps", Kind::Integer, -positionRange, positionRange, "1000"},
-    {"TrajectorySettings/AutoRunInvertDirection", Kind::Boolean, 0, 1, "false"},
-    // Signed by the direction; its box holds the magnitude.
-    {"TrajectorySettings/RequestedSpeed", Kind::Integer, -positionRange, positionRange, "10000"},
-};
+using SettingsFields::Field;
+using SettingsFields::Kind;
 
 // A list index no entry is chosen by.
 constexpr double notSet = -1;
@@ -93,37 +23,9 @@ constexpr double notSet = -1;
 // Values not in files that go out all the same.
 constexpr double codeMaximum = 255;        // TBLANK, TDECAY, TOFF: slider positions
 constexpr double predriverCodeMaximum = 3; // DTIME, TDRIVE, IDRIVE
-constexpr double dutyRange = 100;          // percent either way
-constexpr double pwmFrequencyMinimum = 10;
-constexpr double pwmFrequencyMaximum = 100000;
 
 // Rounding of a value written as text and read back stays inside its range.
 constexpr double realTolerance = 1e-9;
-
-const KeyRule& RuleOf(const char* key)
-{
-    for (const KeyRule& rule : keyRules) {
-        if (qstrcmp(rule.key, key) == 0)
-            return rule;
-    }
-    Q_ASSERT_X(false, "SettingsCheck", key);
-    return keyRules[0];
-}
-
-double MaximumOf(const KeyRule& rule, const SettingsLimits& limits)
-{
-    switch (rule.bound) {
-    case Bound::FullScaleCurrent:
-        return limits.FullScaleCurrentMax;
-    case Bound::IdleCurrent:
-        return limits.IdleCurrentMax;
-    case Bound::ReducedCurrent:
-        return limits.ReducedCurrentMax;
-    case Bound::Fixed:
-        break;
-    }
-    return rule.maximum;
-}
 
 QString Number(double value)
 {
@@ -150,11 +52,11 @@ QString TextOf(const QVariant& value)
 }
 
 // Reads text as the key's type and checks it against the valid set.
-void Judge(const KeyRule& rule, const SettingsLimits& limits, const QString& text,
+void Judge(const Field& rule, const SettingsLimits& limits, const QString& text,
            KeyReading& reading)
 {
     const QString trimmed = text.trimmed();
-    const double maximum = MaximumOf(rule, limits);
+    const double maximum = rule.Maximum(limits);
     bool ok = false;
     switch (rule.kind) {
     case Kind::Integer: {
@@ -223,7 +125,7 @@ void Judge(const KeyRule& rule, const SettingsLimits& limits, const QString& tex
 // field keeps the one it has. Any other default outside the valid set
 // (times of 0 us, address 0) loads as its box would show it, at the
 // nearer end of the range.
-void Default(const KeyRule& rule, const SettingsLimits& limits, KeyReading& reading)
+void Default(const Field& rule, const SettingsLimits& limits, KeyReading& reading)
 {
     reading.problem.clear();
     if (reading.verdict == Verdict::Valid) {
@@ -236,7 +138,7 @@ void Default(const KeyRule& rule, const SettingsLimits& limits, KeyReading& read
         reading.value.clear();
         return;
     }
-    const double shown = qBound(rule.minimum, fallback, MaximumOf(rule, limits));
+    const double shown = qBound(rule.minimum, fallback, rule.Maximum(limits));
     reading.verdict = Verdict::Defaulted;
     if (rule.kind == Kind::Integer)
         reading.value = qint32(shown);
@@ -256,20 +158,26 @@ void CheckInteger(QVector<SettingsProblem>& problems, const QString& key, qint64
         problems.append({key, QString::number(value), RangeText(minimum, maximum)});
 }
 
-void CheckKey(QVector<SettingsProblem>& problems, const char* key, qint64 value,
-              bool isList = false)
+// One sent field of a record against its valid set, by its table row.
+void CheckField(QVector<SettingsProblem>& problems, const Field& field,
+                const DriverSettingsRecord& s, const TrajectoryData& t,
+                const SettingsLimits& limits)
 {
-    const KeyRule& rule = RuleOf(key);
-    CheckInteger(problems, key, value, rule.minimum, rule.maximum, isList);
+    const QVariant value = field.get(s, t);
+    if (field.kind == Kind::Real) {
+        const double maximum = field.Maximum(limits);
+        const double number = value.toDouble();
+        if (!std::isfinite(number) || !InRange(number, field.minimum, maximum))
+            problems.append({field.Key(), Number(number), RangeText(field.minimum, maximum)});
+        return;
+    }
+    CheckInteger(problems, field.Key(), value.toLongLong(), field.minimum, field.Maximum(limits),
+                 field.isList);
 }
 
-void CheckCurrent(QVector<SettingsProblem>& problems, const char* key, double value,
-                  const SettingsLimits& limits)
+bool IsDriverField(const Field& field)
 {
-    const KeyRule& rule = RuleOf(key);
-    const double maximum = MaximumOf(rule, limits);
-    if (!std::isfinite(value) || !InRange(value, rule.minimum, maximum))
-        problems.append({key, Number(value), RangeText(rule.minimum, maximum)});
+    return qstrcmp(field.group, "DriverSettings") == 0;
 }
 } // namespace
 
@@ -305,9 +213,9 @@ FileReading ReadSettingsFile(const QString& fileName, const SettingsLimits& limi
         for (const QString& key : file.allKeys())
             values.insert(key, TextOf(file.value(key)));
     }
-    for (const KeyRule& rule : keyRules) {
+    for (const Field& rule : SettingsFields::All()) {
         KeyReading reading;
-        reading.key = rule.key;
+        reading.key = rule.Key();
         if (values.contains(reading.key)) {
             reading.text = values.take(reading.key);
             Judge(rule, limits, reading.text, reading);
@@ -369,45 +277,44 @@ QVector<SettingsProblem> CheckDriverSettings(const DriverSettingsRecord& s,
                                              const SettingsLimits& limits)
 {
     QVector<SettingsProblem> problems;
-    CheckKey(problems, "DriverSettings/StepMode", s.StepMode, true);
-    CheckCurrent(problems, "DriverSettings/FullScaleCurrent", s.FullScaleCurrent, limits);
-    CheckCurrent(problems, "DriverSettings/IdleCurrent", s.IdleCurrent, limits);
-    CheckKey(problems, "DriverSettings/TemperatureLimit", s.TemperatureLimit);
-    CheckCurrent(problems, "DriverSettings/ReducedCurrent", s.ReducedCurrent, limits);
-    CheckKey(problems, "DriverSettings/PredriverSpeed", s.PredriverSpeed, true);
-    CheckKey(problems, "DriverSettings/DecayMode", s.DecayMode, true);
-    CheckKey(problems, "DriverSettings/AdaptiveBlanking", s.AdaptiveBlanking, true);
-    // The times do not travel; their codes do.
-    CheckInteger(problems, "TBLANK", s.TBLANK, 0, codeMaximum);
-    CheckInteger(problems, "TDECAY", s.TDECAY, 0, codeMaximum);
-    CheckInteger(problems, "TOFF", s.TOFF, 0, codeMaximum);
-    // The predriver speed travels as its three codes.
-    CheckInteger(problems, "DTIME", s.DTIME, 0, predriverCodeMaximum);
-    CheckInteger(problems, "TDRIVE", s.TDRIVE, 0, predriverCodeMaximum);
-    CheckInteger(problems, "IDRIVE", s.IDRIVE, 0, predriverCodeMaximum);
-    CheckKey(problems, "DriverSettings/I2CAddress", s.I2CAddress);
-    CheckKey(problems, "DriverSettings/ModbusConfig", s.ModbusConfig, true);
+    const TrajectoryData none;
+    for (const Field& field : SettingsFields::All()) {
+        if (!IsDriverField(field) || !field.isSent)
+            continue;
+        // The codes of the times and of the predriver speed travel in place
+        // of them, in the register image before the address.
+        if (qstrcmp(field.name, "I2CAddress") == 0) {
+            CheckInteger(problems, "TBLANK", s.TBLANK, 0, codeMaximum);
+            CheckInteger(problems, "TDECAY", s.TDECAY, 0, codeMaximum);
+            CheckInteger(problems, "TOFF", s.TOFF, 0, codeMaximum);
+            CheckInteger(problems, "DTIME", s.DTIME, 0, predriverCodeMaximum);
+            CheckInteger(problems, "TDRIVE", s.TDRIVE, 0, predriverCodeMaximum);
+            CheckInteger(problems, "IDRIVE", s.IDRIVE, 0, predriverCodeMaximum);
+        }
+        CheckField(problems, field, s, none, limits);
+    }
     return problems;
 }
 
 QVector<SettingsProblem> CheckTrajectory(const TrajectoryData& t)
 {
     QVector<SettingsProblem> problems;
-    CheckInteger(problems, "TargetPosition", t.TargetPosition, -positionRange, positionRange);
-    CheckKey(problems, "TrajectorySettings/MaxSpeed", t.MaxSpeed);
-    CheckKey(problems, "TrajectorySettings/MaxAccel", t.MaxAccel);
-    CheckKey(problems, "TrajectorySettings/MaxDecel", t.MaxDecel);
-    CheckKey(problems, "TrajectorySettings/BIN1Steps", t.BIN1Steps);
-    CheckKey(problems, "TrajectorySettings/BIN2Steps", t.BIN2Steps);
-    CheckKey(problems, "TrajectorySettings/RequestedSpeed", t.RequestedSpeed);
+    constexpr double positions = ValueLimits::positionRange;
+    CheckInteger(problems, "TargetPosition", t.TargetPosition, -positions, positions);
+    const DriverSettingsRecord none;
+    for (const Field& field : SettingsFields::All()) {
+        if (!IsDriverField(field) && field.isSent)
+            CheckField(problems, field, none, t, SettingsLimits());
+    }
     return problems;
 }
 
 QVector<SettingsProblem> CheckPWM(const PWMSettingsRecord& pwm)
 {
+    using namespace ValueLimits;
     QVector<SettingsProblem> problems;
-    CheckInteger(problems, "DutyA", pwm.DutyA, -dutyRange, dutyRange);
-    CheckInteger(problems, "DutyB", pwm.DutyB, -dutyRange, dutyRange);
+    CheckInteger(problems, "DutyA", pwm.DutyA, -pwmDutyRange, pwmDutyRange);
+    CheckInteger(problems, "DutyB", pwm.DutyB, -pwmDutyRange, pwmDutyRange);
     CheckInteger(problems, "Frequency", pwm.Frequency, pwmFrequencyMinimum, pwmFrequencyMaximum);
     return problems;
 }

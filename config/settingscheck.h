@@ -6,8 +6,8 @@
 // of the driver values, trajectory and PWM request before they are sent to
 // the module. Widget-free: Qt Core only.
 
+#include "config/records.h"
 #include "config/settingslimits.h"
-#include "device/zorvekdrv.h"
 
 #include <QString>
 #include <QVariant>

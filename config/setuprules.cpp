@@ -1,7 +1,7 @@
 #include "config/setuprules.h"
 
 #include "config/drivercodec.h"
-#include "device/zorvekdrv.h"
+#include "config/records.h"
 
 #include <QtGlobal>
 

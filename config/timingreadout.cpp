@@ -1,6 +1,6 @@
 #include "config/timingreadout.h"
 
-#include "device/zorvekdrv.h"
+#include "config/records.h"
 
 #include <algorithm>
 
@@ -8,13 +8,13 @@ namespace {
 constexpr int predriverCodeMask = 0x3;
 } // namespace
 
-TimingReadout TimingReadoutOf(const ZorvekDRV& d)
+TimingReadout TimingReadoutOf(const DriverSettingsRecord& s)
 {
-    const DriverSettingsRecord& s = d.DriverSettings;
-    const double DT = d.DeadTimeNs[s.DTIME & predriverCodeMask];
-    const double TD = d.GateDriveTimeNs[s.TDRIVE & predriverCodeMask];
-    const double ID = d.GateDriveCurrentMa[s.IDRIVE & predriverCodeMask];
-    const double Q = d.GateChargeNc;
+    using namespace PredriverTables;
+    const double DT = DeadTimeNs[s.DTIME & predriverCodeMask];
+    const double TD = GateDriveTimeNs[s.TDRIVE & predriverCodeMask];
+    const double ID = GateDriveCurrentMa[s.IDRIVE & predriverCodeMask];
+    const double Q = GateChargeNc;
     const double TB = s.BlankingTime;
     const double TO = s.FixedOffTime;
     const double TM = s.MixedDecayTime;

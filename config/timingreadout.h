@@ -3,11 +3,11 @@
 #include <QString>
 #include <QStringList>
 
-class ZorvekDRV;
+struct DriverSettingsRecord;
 
 // The predriver timing read-out of the driver setup: the estimated PWM
 // frequency and the gate-drive checks, worked out from the record's times
-// and predriver codes and the device object's predriver tables.
+// and predriver codes and the predriver tables (config/records.h).
 struct TimingReadout
 {
     QStringList checks; // the four lines above the settings list
@@ -17,4 +17,4 @@ struct TimingReadout
     QString onTime;     // "1.50us < "
 };
 
-TimingReadout TimingReadoutOf(const ZorvekDRV& drv);
+TimingReadout TimingReadoutOf(const DriverSettingsRecord& settings);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/zorvekdrv.h"
+#include "config/records.h"
 
 // The trajectory block a settings file gives where it lacks a key, which is
 // also what the position controls show at start: the values a program

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "config/currentscaling.h"
+#include "config/settingslimits.h"
+
 #include <cstdint>
 
 // Every byte position, command code and reply type of the module's HID
@@ -44,7 +47,7 @@ constexpr int buttonNumber = 3; // 1 BIN1, 2 BIN2
 
 // Command 192, set name: positions 3..63 cleared, then at most 32 UTF-8 bytes.
 constexpr int nameFirst = 3;
-constexpr int nameMaxBytes = 32;
+constexpr int nameMaxBytes = ValueLimits::nameMaxBytes;
 
 // Command 177, trajectory.
 constexpr int trajModeFlags = 3;       // bit 0 BINxButtonsMode, bit 1 AutoRunMode
@@ -236,12 +239,8 @@ constexpr double dividerBottom = 2.2;
 constexpr double powerOkVolts = 8.0;
 constexpr double temperaturePerCount = 0.125;
 constexpr int tickRatePerCount = 20;
-// Winding current = torque * 2.75 V / (gain * 256 * 0.033 ohm).
-constexpr double currentReferenceVolts = 2.75;
-constexpr double senseFactor = 8.448; // 256 * 0.033
-constexpr int gainTable[4] = {5, 10, 20, 40};
-constexpr unsigned currentCodeTorqueMask = 0xFF;
-constexpr int currentCodeGainShift = 8;
+// Winding current: the predriver's current code (config/currentscaling.h).
+using namespace CurrentScaling;
 } // namespace ModuleScaling
 
 // Flash layout the boot loader works on.

@@ -16,15 +16,6 @@ ZorvekDRV::ZorvekDRV()
     : manufacturerString(QString::fromLatin1(DeviceIds::manufacturer)), usbEnumTimer(new QTimer()),
       usbRxTimer(new QTimer())
 {
-    const double deadTimes[] = {400, 450, 650, 850};
-    const double gateDriveTimes[] = {250, 500, 1000, 2000};
-    const double gateDriveCurrents[] = {50, 100, 150, 200};
-    for (int i = 0; i < 4; ++i) {
-        DeadTimeNs[i] = deadTimes[i];
-        GateDriveTimeNs[i] = gateDriveTimes[i];
-        GateDriveCurrentMa[i] = gateDriveCurrents[i];
-    }
-    GateChargeNc = 43;
     DriverSettings.TDRIVE = 0;
     DriverSettings.IDRIVE = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/records.h"
 #include "config/settingslimits.h"
 #include "device/reportlayout.h"
 
@@ -16,86 +17,6 @@ struct hid_device_info;
 class Logger;
 class OperatorPrompt;
 class QTimer;
-
-// The driver configuration in engineering units. The setup panel, the
-// configuration list, the settings files and the 0x81 reply all write it;
-// the register image is derived from it before every command 128.
-struct DriverSettingsRecord
-{
-    double FullScaleCurrent = 0.0; // A
-    double IdleCurrent = 0.0;      // A
-    double ReducedCurrent = 0.0;   // A
-    qint32 TemperatureLimit = 0;   // degrees Celsius
-    qint32 StepMode = 0;           // 0 full step .. 8 1/256 step
-    qint32 PredriverSpeed = 0;     // 0 fast .. 3 slowest
-    qint32 DecayMode = 0;          // 0..5
-    double BlankingTime = 0.0;     // us, (TBLANK + 1) * 0.02
-    double MixedDecayTime = 0.0;   // us, (TDECAY + 1) * 0.5
-    double FixedOffTime = 0.0;     // us, (TOFF + 1) * 0.5
-    qint32 TBLANK = 0;
-    qint32 TDECAY = 0;
-    qint32 TOFF = 0;
-    qint32 AdaptiveBlanking = 0;
-    bool PWMMode = false;         // DC-motor mode: bridges driven as PWM channels
-    bool BINxButtonsMode = false; // BIN1/BIN2 buttons move the motor
-    bool AutoRunMode = false;     // stand-alone speed mode
-    qint32 DTIME = 0;
-    qint32 TDRIVE = 0;
-    qint32 IDRIVE = 0;
-    // The module's custom name. This is the device object's one name member:
-    // SetDriverName and the 0xC0 reply both store here.
-    QString DriverName;
-    qint32 I2CAddress = 0;
-    qint32 ModbusConfig = 0; // 0..5, baud rate and parity
-};
-
-// The predriver's register image (CTRL, TORQUE, OFF, BLANK, DECAY, STALL,
-// DRIVE, STATUS; 12 significant bits each) and the extra values that travel
-// with it.
-struct RegisterImage
-{
-    static constexpr int count = 8;
-    quint32 Register[count] = {};
-    qint32 TemperatureLimitByte = 0;
-    quint32 IdleCurrentCode = 0;    // bits 0..7 torque, bits 8..9 gain code
-    quint32 ReducedCurrentCode = 0; // same layout
-};
-
-// One trajectory block: the device object holds the live one, the
-// configuration list stores one per entry (trajectoryBlocks).
-struct TrajectoryData
-{
-    qint32 TargetPosition = 0;  // steps
-    qint32 RequestedSpeed = 0;  // steps/s, negative when AutoRunInvertDirection
-    qint32 CurrentPosition = 0; // from real-time data, not sent
-    qint32 CurrentSpeed = 0;    // from real-time data, not sent
-    qint32 MaxSpeed = 0;        // steps/s
-    qint32 MaxAccel = 0;        // steps/s^2
-    qint32 MaxDecel = 0;        // steps/s^2
-    qint32 PosLimitUpper = 0;   // application side only
-    qint32 PosLimitLower = 0;   // application side only
-    qint32 BIN1Steps = 0;
-    qint32 BIN2Steps = 0;
-    qint32 SmallStep = 0; // application side only
-    qint32 LargeStep = 0; // application side only
-    bool EnableEndSwitch = false;
-    bool NCTypeSwitch = false;
-    bool AutoRunInvertDirection = false;
-};
-
-// DC-motor PWM request and the timer values computed from it.
-struct PWMSettingsRecord
-{
-    qint32 DutyA = 0;     // percent, -100..100
-    qint32 DutyB = 0;     // percent, -100..100
-    qint32 Frequency = 0; // requested, Hz
-    qint32 Period = 0;    // timer ticks - 1
-    qint32 AForward = 0;
-    qint32 AReverse = 0;
-    qint32 BForward = 0;
-    qint32 BReverse = 0;
-    qint32 ActualFrequency = 0; // Hz the timer really produces
-};
 
 // The module's live values, decoded from each 0xA0 report.
 struct RTDataRecord
@@ -231,12 +152,6 @@ public:
     // file loader and the last check before command 128 use them.
     SettingsLimits settingsLimits;
 
-    // Predriver tables, indexed by DTIME, TDRIVE and IDRIVE.
-    double DeadTimeNs[4];
-    double GateChargeNc;
-    double GateDriveTimeNs[4];
-    double GateDriveCurrentMa[4];
-
     // --- Firmware members (firmware/) ---
     QString rememberedSerial; // a module the operator agreed to restart for an update
     int fwProgressValue = 0;  // sector * 128 + subsector of the report about to be sent
@@ -320,7 +235,7 @@ public:
     void Buffer2DeviceInfo();
     void Buffer2DriverName();
 
-    // --- Driver settings and register image (config/registerimage.cpp) ---
+    // --- Driver settings and register image (device/drivervalues.cpp) ---
     void DrvSettings2Registers();
     void Registers2DrvSettings();
     void Registers2Buffer();
@@ -350,18 +265,6 @@ public:
     // and started from a button nothing else would start it again, so the
     // link would never notice the module restarting into its new firmware.
     void FullUpdateAndResume();
-
-    // --- Settings files (config/settingsfile.cpp) ---
-    // Writes the record and the trajectory settings as an INI file; false
-    // when the file could not be written.
-    bool SaveSettings(const QString& fileName);
-    // Reads them back key by key (config/settingscheck.h): a missing key, or
-    // a file that cannot be read, gives the key's default; a value outside
-    // its key's valid set, one that does not read, and a missing key whose
-    // default is no valid value leave their field as it was (the first two
-    // with a log line), as do swapped position limits. False, with a log
-    // line and nothing loaded, for a file larger than 1 MiB.
-    bool LoadSettings(const QString& fileName);
 
 private:
     // One receive: read, check, decode, announce. False when the tick must stop.

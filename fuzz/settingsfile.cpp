@@ -5,6 +5,7 @@
 #include "fuzztarget.h"
 #include "recordchecks.h"
 
+#include "config/settingsfile.h"
 #include "device/zorvekdrv.h"
 
 #include <QFile>
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "the input can be written to a file");
     }
     ZorvekDRV drv;
-    drv.LoadSettings(fileName);
+    LoadSettings(fileName, drv.DriverSettings, drv.Trajectory, drv.settingsLimits,
+                 [&drv](const QString& line) { drv.Log(line); });
     QFile::remove(fileName);
 
     RecordChecks::AsEntryAndCommand(drv);

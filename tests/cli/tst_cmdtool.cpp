@@ -2,6 +2,7 @@
 // its virtual module, judged by its exit status, its output and the files
 // it writes.
 
+#include "config/settingsfields.h"
 #include "testregistry.h"
 
 #include <QFileInfo>
@@ -325,6 +326,35 @@ private slots:
         QCOMPARE(run.errLines.filter(errorPrefix).size(), 1);
         // Nothing is claimed done that did not hold.
         QVERIFY2(!run.out.contains("set to") && !run.out.contains("Reached"), qPrintable(run.out));
+    }
+
+    // The options that set a value the field table holds take the table's
+    // range: one step outside is refused before any module is touched.
+    void optionRangesAreTheTables_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("upperEnd");
+        QTest::newRow("position above") << "--position"
+                                        << "PosLimitUpper" << true;
+        QTest::newRow("position below") << "--position"
+                                        << "PosLimitLower" << false;
+    }
+
+    void optionRangesAreTheTables()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, key);
+        QFETCH(bool, upperEnd);
+        const SettingsFields::Field* field = SettingsFields::Find(key);
+        QVERIFY(field);
+        const qint64 outside = upperEnd ? qint64(field->maximum) + 1 : qint64(field->minimum) - 1;
+        const Run run = RunTool({"-v", option, QString::number(outside)});
+        QCOMPARE(run.exitCode, 1);
+        const QString range =
+            QString("from %1 to %2").arg(qint64(field->minimum)).arg(qint64(field->maximum));
+        QVERIFY2(run.errLines.join('\n').contains(range), qPrintable(run.errLines.join('\n')));
+        QVERIFY(!run.errLines.join('\n').contains("Connecting to"));
     }
 
     // Every file the call would write is checked before the module hears

@@ -5,6 +5,8 @@
 #include "testregistry.h"
 
 #include "config/drivercodec.h"
+#include "device/drivervaluesreport.h"
+#include "device/reportlayout.h"
 
 #include <QTest>
 

@@ -2,6 +2,7 @@
 // they leave in the configuration list, and files that are odd.
 
 #include "config/drivercodec.h"
+#include "config/settingsfile.h"
 #include "configtestsupport.h"
 #include "settingsfiledialogs.h"
 #include "testregistry.h"
@@ -161,6 +162,15 @@ QStringList FileFields(const DriverSettingsRecord& s, const TrajectoryData& t)
             QString::number(t.BIN2Steps),
             QString::number(t.AutoRunInvertDirection),
             QString::number(t.RequestedSpeed)};
+}
+} // namespace
+
+namespace {
+// Loads a file into the device object's records, its lines into the log.
+bool LoadIntoDevice(const QString& path)
+{
+    return LoadSettings(path, zorvekDrv.DriverSettings, zorvekDrv.Trajectory,
+                        zorvekDrv.settingsLimits, [](const QString& line) { zorvekDrv.Log(line); });
 }
 } // namespace
 
@@ -403,7 +413,8 @@ private slots:
         const FixtureSettings settings;
         zorvekDrv.DriverSettings = settings.s;
         zorvekDrv.Trajectory = settings.t;
-        QVERIFY(zorvekDrv.SaveSettings(PathOf("written.zvs")));
+        QVERIFY(
+            SaveSettings(PathOf("written.zvs"), zorvekDrv.DriverSettings, zorvekDrv.Trajectory));
         const QString fixture = QFINDTESTDATA("fixtures/qt5-utf8.zvs");
         QVERIFY(!fixture.isEmpty());
         QCOMPARE(KeyLines(PathOf("written.zvs")), KeyLines(fixture));
@@ -418,7 +429,7 @@ private slots:
                                             "TemperatureLimit=80\nPredriverSpeed=2\nDecayMode=1\n"
                                             "BlankingTime=0.5\nMixedDecayTime=1\n"
                                             "FixedOffTime=10\nI2CAddress=20\n");
-        zorvekDrv.LoadSettings(PathOf("driveronly.zvs"));
+        LoadIntoDevice(PathOf("driveronly.zvs"));
         const TrajectoryData& t = zorvekDrv.Trajectory;
         QCOMPARE(
             QVector<int>({t.MaxSpeed, t.MaxAccel, t.MaxDecel, t.PosLimitLower, t.PosLimitUpper,
@@ -443,7 +454,7 @@ private slots:
         QCOMPARE(DriverCodec::SettingsList(zorvekDrv.DriverSettings),
                  QString("3;2.2;1.0;85;0.5;1;5;1.00;0;0.5;15.0;0;74"));
         const int logBefore = WindowFixture::LogLines().size();
-        zorvekDrv.LoadSettings(PathOf("nothing-here.zvs"));
+        LoadIntoDevice(PathOf("nothing-here.zvs"));
         const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
         QCOMPARE(DriverCodec::SettingsList(s), QString("3;0.0;0.0;0;0.0;1;5;0.02;0;0.5;0.5;0;1"));
         QCOMPARE(WindowFixture::LogLines().size(), logBefore);
@@ -470,7 +481,7 @@ private slots:
                   "I2CAddress=0x10\n[TrajectorySettings]\nMaxSpeed=fast\n"
                   "NCTypeSwitch=yes\nBIN2Steps=-77\n[Extra]\nMotor=NEMA17\n");
         const int logBefore = WindowFixture::LogLines().size();
-        zorvekDrv.LoadSettings(PathOf("garbage.zvs"));
+        LoadIntoDevice(PathOf("garbage.zvs"));
         const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
         QCOMPARE(s.StepMode, 3);
         QCOMPARE(s.FullScaleCurrent, 2.2);

@@ -4,6 +4,7 @@
 
 #include "config/drivercodec.h"
 #include "config/settingscheck.h"
+#include "device/drivervaluesreport.h"
 #include "device/zorvekdrv.h"
 
 #include <QTimer>
