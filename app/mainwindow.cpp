@@ -52,7 +52,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // 12.
     logger = new Logger(this, "log.txt");
     ShowLogIn(logger, ui->pteLog);
-    zorvekDrv.logger = logger;
+    zorvekDrv.SetLogger(logger);
     // 13.
     logger->write("Application started: " + appTitle);
     // 14. - 15.
@@ -86,7 +86,7 @@ MainWindow::~MainWindow()
 void MainWindow::ConnectDeviceSignals()
 {
     operatorPrompt = new MessageBoxPrompt;
-    zorvekDrv.prompt = operatorPrompt;
+    zorvekDrv.SetPrompt(operatorPrompt);
     connect(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable, this,
             &MainWindow::UpdateMainWindowDriverInfo, Qt::DirectConnection);
     connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, &MainWindow::DisplayRTData,

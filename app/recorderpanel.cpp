@@ -55,7 +55,7 @@ void MainWindow::on_btnRecord_toggled(bool checked)
         return;
     }
     logger->write("Recording started: " + fileName);
-    if (!zorvekDrv.connected)
+    if (!zorvekDrv.IsConnected())
         recorder->Pause();
 }
 
@@ -65,7 +65,7 @@ void MainWindow::RecordRTData()
         return;
     // The report announced on a disconnection repeats the last one: it
     // pauses instead. Time keeps counting.
-    if (!zorvekDrv.connected) {
+    if (!zorvekDrv.IsConnected()) {
         recorder->Pause();
         return;
     }

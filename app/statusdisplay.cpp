@@ -206,13 +206,13 @@ void MainWindow::InitCharts()
 void MainWindow::UpdateMainWindowDriverInfo()
 {
     const DeviceInfoRecord& info = zorvekDrv.DeviceInfo;
-    if (zorvekDrv.connected) {
+    if (zorvekDrv.IsConnected()) {
         const QString infoText = QString::asprintf(
             "; BL: 0x%02X%02X, AP: 0x%02X%02X, %02X, %d", info.BootloaderVersionHigh,
             info.BootloaderVersionLow, info.AppVersionHigh, info.AppVersionLow, info.ModeByte,
             int(info.SignatureValid));
-        setWindowTitle(appTitle + " - " + zorvekDrv.productString +
-                       ". Serial: " + zorvekDrv.serialString + infoText);
+        setWindowTitle(appTitle + " - " + zorvekDrv.ProductString() +
+                       ". Serial: " + zorvekDrv.SerialString() + infoText);
         ui->gbFWUpdate->setEnabled(info.BootloaderMode);
         ui->lcdTemperature->setEnabled(true);
         ui->lcdVoltage->setEnabled(true);

@@ -115,8 +115,9 @@ RunResult Run(MainWindow& window, SimulatedChartTime& time, SimulatedModule& mod
 
     while (time.NowMs() < endMs) {
         time.AdvanceMs(reportPeriodMs);
-        module.FillReport(zorvekDrv.inputReport, time.NowMs());
-        zorvekDrv.Buffer2RTData();
+        unsigned char report[InputReport::size] = {};
+        module.FillReport(report, time.NowMs());
+        zorvekDrv.Buffer2RTData(report);
         emit zorvekDrv.newRTDataAvailable();
 
         if ((time.NowMs() - startMs) % replotEveryMs == 0) {
@@ -173,7 +174,7 @@ int main(int argc, char* argv[])
     std::vector<RunResult> results;
     {
         MainWindow window;
-        zorvekDrv.usbEnumTimer->stop(); // no module to look for
+        zorvekDrv.StopWatchingBus(); // no module to look for
         window.resize(1280, 900);
         window.show();
         // Show each chart's tab once, so that it is laid out at its working size.

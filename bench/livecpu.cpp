@@ -101,8 +101,9 @@ struct Motion
     void FillOne()
     {
         time.AdvanceMs(reportPeriodMs);
-        script.FillReport(zorvekDrv.inputReport, time.NowMs());
-        zorvekDrv.Buffer2RTData();
+        unsigned char filled[InputReport::size] = {};
+        script.FillReport(filled, time.NowMs());
+        zorvekDrv.Buffer2RTData(filled);
         emit zorvekDrv.newRTDataAvailable();
     }
 

@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
     samples.reserve(size_t(seconds) * 110);
     QObject::connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, [&] {
         const auto read = VirtualBus::LastRead();
-        if (zorvekDrv.connected && read)
+        if (zorvekDrv.IsConnected() && read)
             samples.push_back({read->producedUs, VirtualBus::NowUs() - read->producedUs});
     });
 

@@ -121,7 +121,7 @@ int CmdActions::RunActions()
             return ExitCode::badUsage;
     }
 
-    zorvekDrv.prompt = &prompt;
+    zorvekDrv.SetPrompt(&prompt);
     zorvekDrv.Trajectory = DefaultTrajectorySettings();
     session = std::make_unique<CmdSession>();
     // A module in its boot loader is updated while it connects.

@@ -58,13 +58,13 @@ int RunCommandLine()
         if (request.verbose)
             QObject::connect(logger.get(), &Logger::lineWritten,
                              [](const QString& line) { PrintNote(line); });
-        zorvekDrv.logger = logger.get();
+        zorvekDrv.SetLogger(logger.get());
         logger->write("Command line started: " + appTitle);
     }
 
     CmdActions actions(request);
     const int code = actions.Run();
-    zorvekDrv.logger = nullptr;
-    zorvekDrv.prompt = nullptr;
+    zorvekDrv.SetLogger(nullptr);
+    zorvekDrv.SetPrompt(nullptr);
     return code;
 }

@@ -117,8 +117,8 @@ QJsonObject StatusObject()
         {"bootloader_override", rt.InpBootloaderOverride},
     };
     return QJsonObject{
-        {"serial", d.serialString},
-        {"product", d.productString},
+        {"serial", d.SerialString()},
+        {"product", d.ProductString()},
         {"name", d.DriverSettings.DriverName},
         {"firmware_version", Version(info.AppVersionHigh, info.AppVersionLow)},
         {"bootloader_version", Version(info.BootloaderVersionHigh, info.BootloaderVersionLow)},
@@ -149,7 +149,7 @@ QString StatusText()
     QString text;
     QTextStream out(&text);
     const auto onOff = [](bool on) { return on ? "1" : "0"; };
-    out << "Module:          " << d.productString << "  Serial: " << d.serialString << "\n"
+    out << "Module:          " << d.ProductString() << "  Serial: " << d.SerialString() << "\n"
         << "Name:            " << d.DriverSettings.DriverName << "\n"
         << "Firmware:        " << Version(info.AppVersionHigh, info.AppVersionLow)
         << (info.BootloaderMode ? " (boot loader)" : "")

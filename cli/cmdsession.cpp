@@ -28,14 +28,14 @@ CmdSession::CmdSession()
 {
     connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, [this] {
         // A disconnect announces zeroed values too; only reports count.
-        if (zorvekDrv.connected) {
+        if (zorvekDrv.IsConnected()) {
             ++realTimeReports;
             emit realTimeReport();
         }
     });
     // Each reply is announced while its bytes are still in the input report.
     connect(&zorvekDrv, &ZorvekDRV::newDriverValuesAvailable, this,
-            [this] { repliesSeen.insert(zorvekDrv.inputReport[InputReport::replyType]); });
+            [this] { repliesSeen.insert(zorvekDrv.LastReplyType()); });
     zorvekDrv.InitTimers(false);
 }
 
@@ -46,7 +46,7 @@ CmdSession::~CmdSession()
 
 bool CmdSession::Lost() const
 {
-    return !zorvekDrv.connected;
+    return !zorvekDrv.IsConnected();
 }
 
 int CmdSession::Connect(const QString& wanted)
@@ -122,9 +122,9 @@ int CmdSession::Reconnect(int timeoutMs)
     // The old handle fails on the first read after the module has gone.
     QTimer wakeUp;
     wakeUp.start(wakeUpMs);
-    while (zorvekDrv.connected && !clock.hasExpired(timeoutMs))
+    while (zorvekDrv.IsConnected() && !clock.hasExpired(timeoutMs))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (zorvekDrv.connected) {
+    if (zorvekDrv.IsConnected()) {
         PrintError(QString("module %1 did not restart").arg(serial));
         return ExitCode::failed;
     }
@@ -151,7 +151,7 @@ bool CmdSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
     QTimer wakeUp;
     wakeUp.start(wakeUpMs);
     while (!done()) {
-        if (!zorvekDrv.connected || clock.hasExpired(timeoutMs))
+        if (!zorvekDrv.IsConnected() || clock.hasExpired(timeoutMs))
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

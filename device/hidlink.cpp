@@ -1,24 +1,17 @@
 // The HID link: finding the module, the connection handshake, writing a
 // report, draining input and disconnecting.
 
-#include "device/deviceids.h"
 #include "device/incomingreports.h"
-#include "device/modulelock.h"
 #include "device/zorvekdrv.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
-
-#include <hidapi.h>
-
-#include <optional>
 
 namespace {
 constexpr int deviceInfoPollMs = 600;
 constexpr int deviceInfoMaxRequests = 4;
 constexpr int requestGapMs = 50;
 
-using Reason = ZorvekDRV::PassedOverModule::Reason;
+using Reason = ModuleLink::OpenResult;
 
 // A module that would not open is tried again on every enumeration tick; one
 // that another program holds, every 2 s.
@@ -26,64 +19,44 @@ constexpr int openRetryTicks = 1;
 constexpr int lockRetryMs = 2000;
 constexpr int lockRetryTicks = lockRetryMs / ZorvekDRV::enumPeriodMs;
 
-QString FromWide(const wchar_t* text)
-{
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
-QByteArray PathOf(const hid_device_info* entry)
-{
-    return QByteArray(entry->path ? entry->path : "");
-}
-
 int RetryTicks(Reason reason)
 {
-    return reason == Reason::inUse ? lockRetryTicks : openRetryTicks;
+    return reason == Reason::InUse ? lockRetryTicks : openRetryTicks;
 }
 
 QString FailureLine(Reason reason, const QString& product, const QString& serial)
 {
     const QString failed = "Connecting failed: " + product + " Serial: " + serial;
     switch (reason) {
-    case Reason::inUse:
+    case Reason::InUse:
         return "Module is in use by another program: " + serial;
-    case Reason::permissionDenied:
+    case Reason::PermissionDenied:
         return failed + " (permission denied: see README, 'Using a real module')";
-    case Reason::openFailed:
+    case Reason::Unopenable:
+    case Reason::Opened:
         break;
     }
     return failed;
 }
 } // namespace
 
-bool ZorvekDRV::IsMatchingModule(const hid_device_info* entry) const
-{
-    return entry->vendor_id == DeviceIds::vendorId && entry->product_id == DeviceIds::productId &&
-           entry->manufacturer_string && FromWide(entry->manufacturer_string) == manufacturerString;
-}
-
 // Linux lists the module we hold open, and the modules we could not take;
 // both are passed over as if they were not listed.
 bool ZorvekDRV::IsPassedOver(const QByteArray& path) const
 {
-    return (connected && path == heldPath) || passedOver.contains(path);
+    return Holds(path) || passedOver.contains(path);
 }
 
 void ZorvekDRV::USBEnumTimerHandler()
 {
     try {
-        if (deviceList)
-            hid_free_enumeration(deviceList);
-        deviceList = hid_enumerate(0, 0);
-        found = false;
+        const QList<ListedModule> listed = ModuleLink::ListModules();
+        bool found = false;
         QHash<QByteArray, PassedOverModule> stillListed;
-        for (hid_device_info* entry = deviceList; entry; entry = entry->next) {
-            if (!IsMatchingModule(entry))
-                continue;
-            const QByteArray path = PathOf(entry);
-            const auto passed = passedOver.constFind(path);
+        for (const ListedModule& module : listed) {
+            const auto passed = passedOver.constFind(module.path);
             if (passed != passedOver.constEnd()) {
-                stillListed.insert(path, passed.value());
+                stillListed.insert(module.path, passed.value());
                 continue;
             }
             // While connected, other modules are ignored: connecting to one
@@ -91,7 +64,7 @@ void ZorvekDRV::USBEnumTimerHandler()
             if (connected)
                 continue;
             found = true;
-            Log("Zorvek88 device found. Serial: " + FromWide(entry->serial_number));
+            Log("Zorvek88 device found. Serial: " + module.serial);
         }
         // A passed-over module that has left the list is new to the log when
         // it comes back.
@@ -99,7 +72,7 @@ void ZorvekDRV::USBEnumTimerHandler()
         if (found)
             ConnectDevice();
         else if (!connected)
-            RetryPassedOver();
+            RetryPassedOver(listed);
     } catch (...) {
         ReportException("Error enumerating devices",
                         "Unexpected error occured while enumerating HID devices. Please try "
@@ -112,21 +85,18 @@ void ZorvekDRV::ConnectDevice()
 {
     try {
         Log("Trying to connect...");
-        if (deviceList)
-            hid_free_enumeration(deviceList);
-        deviceList = hid_enumerate(0, 0);
-
-        hid_device_info* chosen = nullptr;
+        const QList<ListedModule> listed = ModuleLink::ListModules();
+        const ListedModule* chosen = nullptr;
         if (!connected) {
-            for (hid_device_info* entry = deviceList; entry; entry = entry->next) {
-                if (IsMatchingModule(entry) && !IsPassedOver(PathOf(entry))) {
-                    chosen = entry;
+            for (const ListedModule& module : listed) {
+                if (!IsPassedOver(module.path)) {
+                    chosen = &module;
                     break;
                 }
             }
         }
         // Only a module opened by this call gets the handshake.
-        if (chosen && TakeModule(chosen, false))
+        if (chosen && TakeModule(*chosen, false))
             Handshake();
     } catch (...) {
         const QString text = "Unexpected error occured while connecting to a device. Please try "
@@ -135,16 +105,14 @@ void ZorvekDRV::ConnectDevice()
     }
 }
 
-void ZorvekDRV::RetryPassedOver()
+void ZorvekDRV::RetryPassedOver(const QList<ListedModule>& listed)
 {
     try {
-        for (hid_device_info* entry = deviceList; entry; entry = entry->next) {
-            if (!IsMatchingModule(entry))
-                continue;
-            const auto passed = passedOver.find(PathOf(entry));
+        for (const ListedModule& module : listed) {
+            const auto passed = passedOver.find(module.path);
             if (passed == passedOver.end() || --passed.value().ticksToRetry > 0)
                 continue;
-            if (TakeModule(entry, true)) {
+            if (TakeModule(module, true)) {
                 Handshake();
                 return;
             }
@@ -156,30 +124,21 @@ void ZorvekDRV::RetryPassedOver()
     }
 }
 
-bool ZorvekDRV::TakeModule(const hid_device_info* entry, bool quiet)
+bool ZorvekDRV::TakeModule(const ListedModule& module, bool quiet)
 {
-    const QByteArray path = PathOf(entry);
-    productString = FromWide(entry->product_string);
-    serialString = FromWide(entry->serial_number);
+    productString = module.product;
+    serialString = module.serial;
     const QString connecting =
         "Connecting to: " + productString + " Serial: " + serialString + "...";
     if (!quiet)
         Log(connecting);
 
-    hid_device* handle = hid_open_path(path.constData());
-    std::optional<Reason> failure;
-    if (!handle) {
-        failure =
-            ModuleLock::IsPermissionDenied(path) ? Reason::permissionDenied : Reason::openFailed;
-    } else if (!LockPath(path)) {
-        hid_close(handle);
-        failure = Reason::inUse;
-    }
-    if (failure) {
-        const auto before = passedOver.constFind(path);
-        if (!quiet || before == passedOver.constEnd() || before.value().reason != *failure)
-            Log(FailureLine(*failure, productString, serialString));
-        passedOver.insert(path, PassedOverModule{*failure, RetryTicks(*failure)});
+    const Reason opened = link.Open(module.path);
+    if (opened != Reason::Opened) {
+        const auto before = passedOver.constFind(module.path);
+        if (!quiet || before == passedOver.constEnd() || before.value().reason != opened)
+            Log(FailureLine(opened, productString, serialString));
+        passedOver.insert(module.path, PassedOverModule{opened, RetryTicks(opened)});
         return false;
     }
 
@@ -190,14 +149,11 @@ bool ZorvekDRV::TakeModule(const hid_device_info* entry, bool quiet)
         Log("Trying to connect...");
         Log(connecting);
     }
-    passedOver.remove(path);
-    deviceHandle = handle;
-    heldPath = path;
-    hid_set_nonblocking(deviceHandle, 1);
+    passedOver.remove(module.path);
     connected = true;
     Log("Connected to: " + productString + " Serial: " + serialString);
     emit newDriverInfoAvailable();
-    usbRxTimer->start(rxPeriodMs);
+    ResumeReceiving();
     Log("RX timer started.");
     return true;
 }
@@ -211,28 +167,43 @@ void ZorvekDRV::Handshake()
         EnableRTStream();
 }
 
-// hidraw opens are not exclusive: an advisory lock on the node keeps a
-// second running copy of the program from driving the same motor.
-bool ZorvekDRV::LockPath(const QByteArray& path)
+void ZorvekDRV::CloseLink()
 {
-    ReleaseLock();
-    return ModuleLock::Take(path, &lockFd) != ModuleLock::Outcome::HeldByOther;
+    link.Close();
+    connected = false;
+    scramblingKey = 0;
 }
 
-void ZorvekDRV::ReleaseLock()
+bool ZorvekDRV::AttachModule(const QByteArray& path)
 {
-    ModuleLock::Release(lockFd);
-    lockFd = -1;
+    if (link.Open(path) != ModuleLink::OpenResult::Opened)
+        return false;
+    connected = true;
+    return true;
 }
 
-void ZorvekDRV::CloseHandle()
+ModuleLink::PollResult ZorvekDRV::AskDeviceInfo(int tries, int replyMs, int gapMs)
 {
-    if (deviceHandle) {
-        hid_close(deviceHandle);
-        deviceHandle = nullptr;
+    for (int attempt = 0; attempt < tries && connected; ++attempt) {
+        ClearHIDReadBuffer();
+        // With a key, the last send scrambled the command code in place: a
+        // repeated request would reach the module as another command.
+        outputReport[OutputReport::commandCode] = Command::getDeviceInfo;
+        SendHIDReport();
+        // A failed send or drain has disconnected: there is nothing to read from.
+        if (!connected)
+            break;
+        if (gapMs > 0)
+            DelayMs(gapMs);
+        const ModuleLink::PollResult outcome = link.Poll(inputReport, replyMs, IsDeviceInfoReply);
+        if (outcome == ModuleLink::PollResult::Failed) {
+            Log("HID read count < 0. Disconnecting device.");
+            DisconnectDevice();
+        }
+        if (outcome != ModuleLink::PollResult::TimedOut)
+            return outcome;
     }
-    ReleaseLock();
-    heldPath.clear();
+    return ModuleLink::PollResult::TimedOut;
 }
 
 void ZorvekDRV::GetDeviceInfo()
@@ -243,38 +214,15 @@ void ZorvekDRV::GetDeviceInfo()
         return;
     usbRxTimer->stop();
 
-    outputReport[OutputReport::commandCode] = Command::getDeviceInfo;
     inputReport[InputReport::replyType] = ReplyType::none;
-    replyReceived = false;
-    tryCounter = 0;
+    const ModuleLink::PollResult outcome =
+        AskDeviceInfo(deviceInfoMaxRequests, deviceInfoPollMs, requestGapMs);
+    // The failed read has disconnected the module and said why.
+    if (outcome == ModuleLink::PollResult::Failed)
+        return;
 
-    while (!replyReceived && tryCounter < deviceInfoMaxRequests && connected) {
-        ClearHIDReadBuffer();
-        // With a key, the last send scrambled the command code in place: a
-        // repeated request would reach the module as another command.
-        outputReport[OutputReport::commandCode] = Command::getDeviceInfo;
-        SendHIDReport();
-        DelayMs(requestGapMs);
-        ++tryCounter;
-        QElapsedTimer poll;
-        poll.start();
-        // A failed send or drain has disconnected: there is nothing to read from.
-        while (connected && !replyReceived && !poll.hasExpired(deviceInfoPollMs)) {
-            transferCount = hid_read(deviceHandle, inputReport, InputReport::readRoom);
-            if (transferCount < 0) {
-                Log("HID read count < 0. Disconnecting device.");
-                DisconnectDevice();
-                return;
-            }
-            if (transferCount != InputReport::size)
-                continue;
-            if (IsDeviceInfoReply(inputReport))
-                replyReceived = true;
-        }
-    }
-
-    if (replyReceived) {
-        Buffer2DeviceInfo();
+    if (outcome == ModuleLink::PollResult::Received) {
+        Buffer2DeviceInfo(inputReport);
         CheckFirmware();
         DelayMs(requestGapMs);
         GetDriverValues();
@@ -284,7 +232,7 @@ void ZorvekDRV::GetDeviceInfo()
         Log("Error while getting Device info");
     }
     if (connected)
-        usbRxTimer->start(rxPeriodMs);
+        ResumeReceiving();
     busy = 0;
     emit newDriverInfoAvailable();
 }
@@ -296,8 +244,7 @@ void ZorvekDRV::SendHIDReport()
             return;
         inputReport[InputReport::replyType] = ReplyType::none;
         EncodeData(outputReport, scramblingKey);
-        transferCount = hid_write(deviceHandle, outputReport, OutputReport::size);
-        if (transferCount < 0)
+        if (!link.Send(outputReport))
             DisconnectDevice();
     } catch (...) {
         ReportException("Error writing to HID device",
@@ -309,23 +256,15 @@ void ZorvekDRV::SendHIDReport()
 
 void ZorvekDRV::ClearHIDReadBuffer()
 {
-    while (connected) {
-        transferCount = hid_read(deviceHandle, inputReport, InputReport::readRoom);
-        if (transferCount == InputReport::size)
-            continue;
-        if (transferCount < 0)
-            DisconnectDevice();
-        break;
-    }
+    if (connected && !link.Drain(inputReport))
+        DisconnectDevice();
 }
 
 void ZorvekDRV::DisconnectDevice()
 {
     Log("Disconnecting device...");
     usbRxTimer->stop();
-    CloseHandle();
-    connected = false;
-    scramblingKey = 0;
+    CloseLink();
     RTData.Temperature = 0.0;
     RTData.Voltage = 0.0;
     RTData.MotorCurrent = 0.0;

@@ -9,8 +9,6 @@
 #include <QStringList>
 #include <QTimer>
 
-#include <hidapi.h>
-
 #include <algorithm>
 
 using namespace BytePacking;
@@ -67,13 +65,13 @@ void ZorvekDRV::USBRXTimerHandler()
 
 bool ZorvekDRV::ReceiveOneReport()
 {
-    transferCount = hid_read(deviceHandle, inputReport, InputReport::readRoom);
-    if (transferCount < 0) {
+    const ModuleLink::ReadResult read = link.ReadOne(inputReport);
+    if (read == ModuleLink::ReadResult::Failed) {
         Log("HID read count < 0. Disconnecting device.");
         DisconnectDevice();
         return false;
     }
-    const bool gotReport = transferCount == InputReport::size;
+    const bool gotReport = read == ModuleLink::ReadResult::Received;
     if (gotReport) {
         const unsigned char type = inputReport[InputReport::replyType];
         if (type != ReplyType::stepFrequencyEcho && type != ReplyType::rtData &&
@@ -99,11 +97,11 @@ bool ZorvekDRV::ReceiveOneReport()
             emit newDriverValuesAvailable();
             break;
         case ReplyType::rtData:
-            Buffer2RTData();
+            Buffer2RTData(inputReport);
             emit newRTDataAvailable();
             break;
         case ReplyType::driverName:
-            Buffer2DriverName();
+            Buffer2DriverName(inputReport);
             emit newDriverValuesAvailable();
             break;
         default:
@@ -114,10 +112,9 @@ bool ZorvekDRV::ReceiveOneReport()
     return gotReport;
 }
 
-void ZorvekDRV::Buffer2RTData()
+void ZorvekDRV::Buffer2RTData(const unsigned char* report)
 {
     using namespace InputReport;
-    const unsigned char* report = inputReport;
 
     RTData.Voltage = SupplyVolts(BE16(report, rtSupplyVoltage));
     RTData.Temperature =
@@ -218,9 +215,9 @@ bool IsDeviceInfoReply(const unsigned char* report)
             report[ReplyType::notDeviceInfoMarkerPosition] != ReplyType::notDeviceInfoMarker);
 }
 
-void ZorvekDRV::Buffer2DeviceInfo()
+void ZorvekDRV::Buffer2DeviceInfo(const unsigned char* report)
 {
-    DecodeDeviceInfo(inputReport, DeviceInfo);
+    DecodeDeviceInfo(report, DeviceInfo);
     RTData.Temperature = DeviceInfo.Temperature;
     scramblingKey = ScramblingKeyOf(DeviceInfo);
 }
@@ -243,10 +240,10 @@ QString DriverNameAsStored(const QString& name)
                             bytes.size());
 }
 
-void ZorvekDRV::Buffer2DriverName()
+void ZorvekDRV::Buffer2DriverName(const unsigned char* report)
 {
     using namespace InputReport;
-    const QString name = DecodeDriverName(inputReport + nameFirst, nameBytes);
+    const QString name = DecodeDriverName(report + nameFirst, nameBytes);
     Log("Device name: " + name);
     DriverSettings.DriverName = name;
 }

@@ -28,6 +28,3 @@ struct ModuleListing
 // Every matching module, in bus order. With readInfo false nothing is opened
 // and every entry is Silent (or Connected).
 QList<ModuleListing> ListModules(bool readInfo, int replyTimeoutMs);
-
-// True for an entry of the bus with the module's USB ids and manufacturer.
-bool IsZorvekModule(const hid_device_info* entry);

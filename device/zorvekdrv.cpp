@@ -1,6 +1,5 @@
 #include "device/zorvekdrv.h"
 
-#include "device/deviceids.h"
 #include "device/logger.h"
 #include "device/operatorprompt.h"
 
@@ -12,9 +11,7 @@ ZorvekDRV zorvekDrv;
 
 // The object is built before the application object exists; a QTimer may be
 // created then, it only needs the event loop once it is started.
-ZorvekDRV::ZorvekDRV()
-    : manufacturerString(QString::fromLatin1(DeviceIds::manufacturer)), usbEnumTimer(new QTimer()),
-      usbRxTimer(new QTimer())
+ZorvekDRV::ZorvekDRV() : usbEnumTimer(new QTimer()), usbRxTimer(new QTimer())
 {
     DriverSettings.TDRIVE = 0;
     DriverSettings.IDRIVE = 0;
@@ -45,11 +42,36 @@ void ZorvekDRV::Shutdown()
 {
     usbEnumTimer->stop();
     usbRxTimer->stop();
-    CloseHandle();
-    connected = false;
-    scramblingKey = 0;
+    CloseLink();
     logger = nullptr;
     prompt = nullptr;
+    passedOver.clear();
+    busy = 0;
+}
+
+bool ZorvekDRV::IsWatchingBus() const
+{
+    return usbEnumTimer->isActive();
+}
+
+int ZorvekDRV::BusWatchIntervalMs() const
+{
+    return usbEnumTimer->interval();
+}
+
+void ZorvekDRV::StopWatchingBus()
+{
+    usbEnumTimer->stop();
+}
+
+bool ZorvekDRV::IsReceiving() const
+{
+    return usbRxTimer->isActive();
+}
+
+void ZorvekDRV::ResumeReceiving()
+{
+    usbRxTimer->start(rxPeriodMs);
 }
 
 void ZorvekDRV::DelayMs(int ms)

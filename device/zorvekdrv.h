@@ -2,6 +2,7 @@
 
 #include "config/records.h"
 #include "config/settingslimits.h"
+#include "device/modulelink.h"
 #include "device/reportlayout.h"
 
 #include <QByteArray>
@@ -9,10 +10,6 @@
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
-
-struct hid_device_;
-typedef struct hid_device_ hid_device;
-struct hid_device_info;
 
 class Logger;
 class OperatorPrompt;
@@ -87,52 +84,11 @@ class ZorvekDRV : public QObject
     Q_OBJECT
 
 public:
-    // The busy field holds this while a device-info exchange or a values write runs.
-    static constexpr qint32 busyMarker = 111;
     static constexpr int enumPeriodMs = 200;
     static constexpr int rxPeriodMs = 10;
 
     ZorvekDRV();
     ~ZorvekDRV() override;
-
-    // --- Link members (device/zorvekdrv.cpp, device/hidlink.cpp) ---
-    QString manufacturerString;
-    QString productString;
-    QString serialString;
-    hid_device_info* deviceList = nullptr; // last enumeration, freed by the next
-    hid_device* deviceHandle = nullptr;
-    bool connected = false;
-    bool found = false;
-    qint32 transferCount = 0;
-    qint32 busy = 0;
-    bool replyReceived = false;
-    qint32 tryCounter = 0;
-    quint32 scramblingKey = 0;
-    Logger* logger = nullptr;         // may be null: nothing is logged
-    OperatorPrompt* prompt = nullptr; // may be null: message boxes are only logged
-    QTimer* usbEnumTimer;
-    QTimer* usbRxTimer;
-    unsigned char outputReport[OutputReport::size] = {};
-    unsigned char inputReport[InputReport::readRoom] = {};
-    // A listed module that could not be taken. It is logged once, then tried
-    // again quietly while it stays listed; the log hears of it again when
-    // the outcome changes, or after it has left the list and come back.
-    struct PassedOverModule
-    {
-        enum class Reason
-        {
-            openFailed,
-            permissionDenied,
-            inUse
-        };
-        Reason reason = Reason::openFailed;
-        int ticksToRetry = 0; // enumeration ticks until the next quiet try
-    };
-    // Path of the open module, and the listed modules passed over by path;
-    // the enumeration passes over both (device/hidlink.cpp).
-    QByteArray heldPath;
-    QHash<QByteArray, PassedOverModule> passedOver;
-    int lockFd = -1;
 
     // --- Command members (device/commands.cpp) ---
     quint32 stepFrequency = 0; // |f| of the last SetStepFrequency
@@ -181,7 +137,8 @@ public:
     // picks its module itself (the command line) leaves it off.
     void InitTimers(bool watchBus = true);
     // Detaches the window that is going away: stops both timers, closes an
-    // open module without logging, forgets the logger and the prompt.
+    // open module without logging, forgets the logger, the prompt and the
+    // modules passed over, and frees the link: as a new process has it.
     void Shutdown();
     void ConnectDevice();
     void GetDeviceInfo();
@@ -190,6 +147,51 @@ public:
     void DelayMs(int ms);
     // Writes one log line when a logger is set.
     void Log(const QString& line);
+
+    // Where the log lines go and who answers the operator's questions; null
+    // for neither (nothing is logged; a question counts as Cancel and an
+    // error box is only logged).
+    void SetLogger(Logger* newLogger) { logger = newLogger; }
+    void SetPrompt(OperatorPrompt* newPrompt) { prompt = newPrompt; }
+    Logger* AttachedLogger() const { return logger; }
+    OperatorPrompt* AttachedPrompt() const { return prompt; }
+
+    // True while a module is open; a failed read or write, an unplug seen by
+    // the receive tick and Shutdown end it.
+    bool IsConnected() const { return connected; }
+    // True when the module at path is the one held open.
+    bool Holds(const QByteArray& path) const { return connected && link.Path() == path; }
+    // The USB product and serial strings of the module connected or last tried.
+    const QString& ProductString() const { return productString; }
+    const QString& SerialString() const { return serialString; }
+    // The key every command is scrambled with; 0 until a device-info reply.
+    quint32 ScramblingKey() const { return scramblingKey; }
+    // The reply type of the report last read; the handlers of
+    // newDriverValuesAvailable tell the replies apart by it.
+    unsigned char LastReplyType() const { return inputReport[InputReport::replyType]; }
+
+    // True while a device-info exchange or a values write holds the link
+    // (a question box of the firmware check runs the event loop meanwhile);
+    // a values write asked for then is refused as Busy. SetBusy holds or
+    // frees the link as such an exchange does.
+    bool IsBusy() const { return busy > 0; }
+    void SetBusy(bool held) { busy = held ? busyMarker : 0; }
+
+    // The enumeration tick (enumPeriodMs) that finds and connects a module.
+    bool IsWatchingBus() const;
+    int BusWatchIntervalMs() const;
+    // Stops it for a caller that runs the ticks itself or wants no module found.
+    void StopWatchingBus();
+    // The receive tick (rxPeriodMs) that takes in what the module sends.
+    bool IsReceiving() const;
+    // Starts it again after something that stopped it; a tick that finds no
+    // module stops it and says so.
+    void ResumeReceiving();
+
+    // Opens and locks the module at path and connects without the
+    // handshake, the receive tick or a log line, for a caller that feeds the
+    // receive handler itself. False when it could not be opened or is in use.
+    bool AttachModule(const QByteArray& path);
 
     // --- One module for a short session (device/briefconnection.cpp) ---
     // Opens the module at path for a program that does one job and ends (the
@@ -212,6 +214,40 @@ public:
     BriefOutcome ConnectBriefly(const QByteArray& path, const QString& product,
                                 const QString& serial);
 
+private:
+    // The busy field holds this while a device-info exchange or a values write runs.
+    static constexpr qint32 busyMarker = 111;
+
+    ModuleLink link;
+    QString productString;
+    QString serialString;
+    bool connected = false; // link.IsOpen(), as the connection sees it
+    qint32 busy = 0;
+    // Cleared by the values write (config/registerimage.cpp); nothing reads
+    // it since the exchanges poll through the link.
+    bool replyReceived = false;
+    quint32 scramblingKey = 0;
+    Logger* logger = nullptr;         // may be null: nothing is logged
+    OperatorPrompt* prompt = nullptr; // may be null: message boxes are only logged
+    QTimer* usbEnumTimer;
+    QTimer* usbRxTimer;
+    // The command being built (each command writes its own bytes, the rest
+    // keep what was there) and the last report read.
+    unsigned char outputReport[OutputReport::size] = {};
+    unsigned char inputReport[InputReport::readRoom] = {};
+    // A listed module that could not be taken. It is logged once, then tried
+    // again quietly while it stays listed; the log hears of it again when
+    // the outcome changes, or after it has left the list and come back.
+    struct PassedOverModule
+    {
+        ModuleLink::OpenResult reason = ModuleLink::OpenResult::Unopenable;
+        int ticksToRetry = 0; // enumeration ticks until the next quiet try
+    };
+    // The listed modules passed over, by path; the enumeration passes over
+    // them and the held one (device/hidlink.cpp).
+    QHash<QByteArray, PassedOverModule> passedOver;
+
+public:
     // --- Command catalogue (device/commands.cpp) ---
     void RestartDevice();
     void EnableDriver();
@@ -231,9 +267,10 @@ public:
     void ResetFaults();
 
     // --- Incoming reports (device/incomingreports.cpp) ---
-    void Buffer2RTData();
-    void Buffer2DeviceInfo();
-    void Buffer2DriverName();
+    // Each decodes one report of its kind (InputReport::size bytes).
+    void Buffer2RTData(const unsigned char* report);
+    void Buffer2DeviceInfo(const unsigned char* report);
+    void Buffer2DriverName(const unsigned char* report);
 
     // --- Driver settings and register image (device/drivervalues.cpp) ---
     void DrvSettings2Registers();
@@ -269,20 +306,20 @@ public:
 private:
     // One receive: read, check, decode, announce. False when the tick must stop.
     bool ReceiveOneReport();
-    bool IsMatchingModule(const hid_device_info* entry) const;
     bool IsPassedOver(const QByteArray& path) const;
     // Opens and locks a listed module and, when that worked, starts the
     // connection (the handshake is the caller's). Quiet: an attempt that
     // fails as the last one did writes nothing, and one that works writes
     // the lines of an ordinary connection.
-    bool TakeModule(const hid_device_info* entry, bool quiet);
-    // Tries the passed-over modules that are due again, quietly.
-    void RetryPassedOver();
+    bool TakeModule(const ListedModule& module, bool quiet);
+    // Tries the passed-over modules of the listing that are due again, quietly.
+    void RetryPassedOver(const QList<ListedModule>& listed);
     void Handshake();
-    // Takes the advisory lock of the opened path; false when another program holds it.
-    bool LockPath(const QByteArray& path);
-    void ReleaseLock();
-    void CloseHandle();
+    // The device-info request, sent until the reply comes or the tries run
+    // out: Received, TimedOut, or Failed when a read failed and disconnected.
+    ModuleLink::PollResult AskDeviceInfo(int tries, int replyMs, int gapMs);
+    // Closes the module and forgets the connection, logging nothing.
+    void CloseLink();
     void ReportException(const QString& title, const QString& text, const QString& logLine);
 };
 

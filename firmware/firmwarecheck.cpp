@@ -22,7 +22,8 @@ QString MismatchText(const DeviceInfoRecord& info, const char* action)
 // Without a prompt nobody can agree, which counts as Cancel.
 bool AskOperator(ZorvekDRV& drv, const QString& title, const QString& text)
 {
-    const bool agreed = drv.prompt && drv.prompt->question(title, text);
+    OperatorPrompt* prompt = drv.AttachedPrompt();
+    const bool agreed = prompt && prompt->question(title, text);
     drv.Log(text);
     return agreed;
 }

@@ -7,10 +7,7 @@
 #include "firmware/firmwareimage.h"
 #include "firmware/sectorchecksum.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
-
-#include <hidapi.h>
 
 #include <algorithm>
 
@@ -86,20 +83,17 @@ bool ZorvekDRV::FullUpdate()
         DelayMs(checksumFirstWaitMs);
 
         // Replies naming another sector are passed over; the window runs on.
-        bool replied = false;
-        QElapsedTimer window;
-        window.start();
-        while (connected && !replied && !window.hasExpired(checksumWindowMs)) {
-            inputReport[InputReport::blChecksumSector] = InputReport::blNoSector;
-            transferCount = hid_read(deviceHandle, inputReport, InputReport::readRoom);
-            if (transferCount < 0) {
-                DisconnectDevice();
-                return false;
-            }
-            replied = transferCount == InputReport::size &&
-                      inputReport[InputReport::blChecksumSector] == sector;
+        if (!connected)
+            continue;
+        const ModuleLink::PollResult reply =
+            link.Poll(inputReport, checksumWindowMs, [sector](const unsigned char* report) {
+                return report[InputReport::blChecksumSector] == sector;
+            });
+        if (reply == ModuleLink::PollResult::Failed) {
+            DisconnectDevice();
+            return false;
         }
-        if (!replied)
+        if (reply == ModuleLink::PollResult::TimedOut)
             continue;
         const bool ok = SectorChecksum::OfReply(inputReport) == CalculateCRC(sector, flash);
         Log(QString::asprintf("CRC %ld is %s.", static_cast<long>(sector), ok ? "OK" : "NOK"));
@@ -128,5 +122,5 @@ void ZorvekDRV::FullUpdateAndResume()
 {
     FullUpdate();
     if (connected)
-        usbRxTimer->start(rxPeriodMs);
+        ResumeReceiving();
 }

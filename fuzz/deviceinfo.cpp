@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     ZorvekDRV drv;
     for (const ReportFeed::Report& report : ReportFeed::WholeReports(data, size)) {
-        std::copy(report.begin(), report.end(), drv.inputReport);
-        drv.Buffer2DeviceInfo();
+        drv.Buffer2DeviceInfo(report.data());
 
         const DeviceInfoRecord& info = drv.DeviceInfo;
         Fuzz::Require(info.SerialText.size() == serialTextLength,

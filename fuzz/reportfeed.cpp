@@ -1,6 +1,7 @@
 #include "reportfeed.h"
 
 #include "device/zorvekdrv.h"
+#include "fuzztarget.h"
 #include "scriptedhid.h"
 
 #include <cstring>
@@ -22,9 +23,10 @@ void ThroughReceiveTick(ZorvekDRV& drv, const std::uint8_t* data, std::size_t si
     for (std::size_t at = InputReport::replyType; at < bytes.size(); at += InputReport::size)
         bytes[at] = replyType;
     ScriptedHid::Load(bytes.data(), bytes.size());
-    drv.connected = true;
+    if (!drv.IsConnected())
+        Fuzz::Require(drv.AttachModule(ScriptedHid::path), "the scripted module opens");
     // A tick ends at a short read or after its 64 reports; the next goes on.
-    while (ScriptedHid::Pending() && drv.connected)
+    while (ScriptedHid::Pending() && drv.IsConnected())
         drv.USBRXTimerHandler();
     ScriptedHid::Load(nullptr, 0);
 }

@@ -36,9 +36,12 @@ hid_device_info* hid_enumerate(unsigned short, unsigned short)
 
 void hid_free_enumeration(hid_device_info*) {}
 
-hid_device* hid_open_path(const char*)
+hid_device* hid_open_path(const char* path)
 {
-    return nullptr;
+    // Any pointer that is not null: no call looks behind it.
+    static int device;
+    return std::strcmp(path, ScriptedHid::path) == 0 ? reinterpret_cast<hid_device*>(&device)
+                                                     : nullptr;
 }
 
 int hid_set_nonblocking(hid_device*, int)

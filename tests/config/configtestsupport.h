@@ -38,8 +38,7 @@ public:
     static void ResetDevice()
     {
         zorvekDrv.Shutdown();
-        zorvekDrv.passedOver.clear();
-        zorvekDrv.busy = 0;
+        zorvekDrv.SetBusy(false);
         zorvekDrv.DriverSettings = DriverSettingsRecord();
         zorvekDrv.Registers = RegisterImage();
         zorvekDrv.Trajectory = TrajectoryData();

@@ -49,10 +49,10 @@ private:
 
     void Connect()
     {
-        zorvekDrv.logger = logger.get();
+        zorvekDrv.SetLogger(logger.get());
         module = &WindowFixture::PlugAndConnect();
-        zorvekDrv.logger = logger.get();
-        QVERIFY(zorvekDrv.connected);
+        zorvekDrv.SetLogger(logger.get());
+        QVERIFY(zorvekDrv.IsConnected());
         WindowFixture::TakeReplies();
         module->ClearReceived();
     }
@@ -74,7 +74,7 @@ private slots:
 
     void init()
     {
-        zorvekDrv.busy = 0;
+        zorvekDrv.SetBusy(false);
         module->ClearReceived();
     }
 
@@ -83,8 +83,8 @@ private slots:
         zorvekDrv.DriverSettings = SomeSettings();
         zorvekDrv.WriteDriverValues();
         QCOMPARE(module->ReceivedCodes(), std::vector<int>({Command::writeDriverValues}));
-        QVERIFY(zorvekDrv.usbRxTimer->isActive());
-        QCOMPARE(zorvekDrv.busy, 0);
+        QVERIFY(zorvekDrv.IsReceiving());
+        QVERIFY(!zorvekDrv.IsBusy());
         QCOMPARE(LogLinesOf(logFileName).last(), QString("Writing Zorvek driver values..."));
 
         const RegisterImage image = DriverCodec::Encode(SomeSettings());
@@ -164,11 +164,11 @@ private slots:
     void writeIsRefusedWhileBusy()
     {
         const int lines = LogLinesOf(logFileName).size();
-        zorvekDrv.busy = ZorvekDRV::busyMarker;
+        zorvekDrv.SetBusy(true);
         zorvekDrv.WriteDriverValues();
         QVERIFY(module->ReceivedCodes().empty());
         QCOMPARE(LogLinesOf(logFileName).size(), lines);
-        QCOMPARE(zorvekDrv.busy, ZorvekDRV::busyMarker);
+        QVERIFY(zorvekDrv.IsBusy());
     }
 
     void resetFaultsClearsTheFaults()
@@ -176,8 +176,7 @@ private slots:
         module->LiveValues().faultFlags =
             InputReport::faultOvertemperature | InputReport::faultUndervoltage;
         QCOMPARE(int(module->DriverValuesReport()[InputReport::replyRegisters + 14]), 0x21);
-        zorvekDrv.outputReport[OutputReport::commandCode] = Command::resetFaults;
-        zorvekDrv.SendHIDReport();
+        zorvekDrv.ResetFaults();
         QCOMPARE(int(module->LiveValues().faultFlags), 0);
         QCOMPARE(int(module->DriverValuesReport()[InputReport::replyRegisters + 14]), 0);
     }
@@ -206,9 +205,9 @@ private slots:
         VirtualBus::Replug(*module);
         QCOMPARE(int(module->LiveValues().mode), save ? 5 : int(before.modeByte));
         WindowFixture::TakeReplies(); // the dead handle disconnects
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         zorvekDrv.DriverSettings = DriverSettingsRecord();
         WindowFixture::TakeReplies();
 
@@ -232,7 +231,7 @@ private slots:
     {
         VirtualBus::Unplug(*module);
         WindowFixture::TakeReplies();
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         const int received = int(module->Received().size());
         const QStringList logBefore = LogLinesOf(logFileName);
         // Nothing went out, and the caller hears so; the log claims no write.

@@ -90,7 +90,7 @@ private slots:
         fixture = std::make_unique<WindowFixture>();
         ui = fixture->ui();
         module = &WindowFixture::PlugAndConnect(ModuleWithOwnValues());
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         WindowFixture::TakeReplies();
         module->ClearReceived();
     }
@@ -170,9 +170,9 @@ private slots:
         QVERIFY(PanelValues::Of(ui).Text() != written);
         VirtualBus::Replug(*module);
         WindowFixture::TakeReplies();
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         WindowFixture::TakeReplies();
 
         // The currents come back as the module's current codes give them.

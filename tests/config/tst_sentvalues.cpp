@@ -94,7 +94,7 @@ private slots:
             stored.modbusConfig = std::uint8_t(reserved);
         VirtualModule& module = WindowFixture::PlugAndConnect(config);
         WindowFixture::TakeReplies();
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         QCOMPARE(Combo(combo)->currentIndex(), -1);
         QVERIFY(WindowFixture::LogLines().contains(
             "Values read from driver outside their valid set: " + key + "=" +

@@ -243,7 +243,7 @@ private slots:
         fixture = std::make_unique<WindowFixture>();
         ui = fixture->ui();
         module = &WindowFixture::PlugAndConnect();
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         WindowFixture::TakeReplies();
         Load("before.zvs", FileText(before));
     }
@@ -448,16 +448,16 @@ private slots:
         if (link == "unplugged") {
             VirtualBus::Unplug(*module);
             WindowFixture::TakeReplies();
-            QVERIFY(!zorvekDrv.connected);
+            QVERIFY(!zorvekDrv.IsConnected());
         }
         if (link == "busy")
-            zorvekDrv.busy = ZorvekDRV::busyMarker;
+            zorvekDrv.SetBusy(true);
         ui->sbTempLimit->setValue(77);
         module->ClearReceived();
         const int first = WindowFixture::LogLines().size();
 
         ui->btnWriteDrvValues->click();
-        zorvekDrv.busy = 0;
+        zorvekDrv.SetBusy(false);
 
         QCOMPARE(module->ReceivedCodes(), codes);
         const QStringList notWritten = LogSince(first).filter("not written");

@@ -72,7 +72,7 @@ private slots:
         fixture = std::make_unique<WindowFixture>();
         ui = fixture->ui();
         module = &WindowFixture::PlugAndConnect();
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         WindowFixture::TakeReplies();
         ui->cbEnableAdvancedDriverSetup->click();
         ui->cbAutoApplyChanges->setChecked(true);

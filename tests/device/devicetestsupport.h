@@ -24,10 +24,9 @@ public:
         QFile::remove(logFileName);
         logger = std::make_unique<Logger>(nullptr, logFileName);
         AttachLogger();
-        zorvekDrv.passedOver.clear();
         zorvekDrv.DeviceInfo = DeviceInfoRecord();
         zorvekDrv.RTData = RTDataRecord();
-        zorvekDrv.busy = 0;
+        zorvekDrv.SetBusy(false);
         VirtualBus::Reset();
         VirtualBus::SetManualClock(true);
     }
@@ -39,7 +38,7 @@ public:
     }
 
     // Shutdown forgets the logger; this hands it over again.
-    void AttachLogger() { zorvekDrv.logger = logger.get(); }
+    void AttachLogger() { zorvekDrv.SetLogger(logger.get()); }
 
     // Every log line so far, the time stamp cut off.
     static QStringList LogLines() { return TestLog::LinesOfFile(logFileName); }

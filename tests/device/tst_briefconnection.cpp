@@ -39,12 +39,12 @@ private slots:
         fixture = std::make_unique<DeviceFixture>();
         // The update's waits run on the real clock, as the command line's do.
         VirtualBus::SetManualClock(false);
-        zorvekDrv.prompt = &prompt;
+        zorvekDrv.SetPrompt(&prompt);
         zorvekDrv.rememberedSerial.clear();
     }
     void cleanup()
     {
-        zorvekDrv.prompt = nullptr;
+        zorvekDrv.SetPrompt(nullptr);
         fixture.reset();
     }
 

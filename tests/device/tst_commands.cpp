@@ -70,8 +70,8 @@ private slots:
     {
         fixture = std::make_unique<DeviceFixture>();
         module = &DeviceFixture::PlugAndConnect();
-        QVERIFY(zorvekDrv.connected);
-        QCOMPARE(zorvekDrv.scramblingKey, module->Key());
+        QVERIFY(zorvekDrv.IsConnected());
+        QCOMPARE(zorvekDrv.ScramblingKey(), module->Key());
     }
 
     void cleanupTestCase() { fixture.reset(); }
@@ -84,7 +84,7 @@ private slots:
             zorvekDrv.USBRXTimerHandler();
             VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
             zorvekDrv.USBEnumTimerHandler();
-            QVERIFY(zorvekDrv.connected);
+            QVERIFY(zorvekDrv.IsConnected());
         }
         module->ClearReceived();
     }

@@ -50,7 +50,7 @@ private slots:
     {
         fixture = std::make_unique<DeviceFixture>();
         prompt.shown.clear();
-        zorvekDrv.prompt = &prompt;
+        zorvekDrv.SetPrompt(&prompt);
     }
 
     void cleanup() { fixture.reset(); }
@@ -68,16 +68,16 @@ private slots:
                  QStringList{"information: Error connecting Zorvek device | " + text});
         QCOMPARE(DeviceFixture::LogLines().last(), text);
         // What was done before the exception remains: the module is open.
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
     }
 
     void exceptionInTheReceiveTick()
     {
         VirtualModule& module = DeviceFixture::PlugAndConnect();
         zorvekDrv.USBRXTimerHandler();
-        QVERIFY(zorvekDrv.usbRxTimer->isActive());
+        QVERIFY(zorvekDrv.IsReceiving());
         VirtualBus::AdvanceClock(10);
-        zorvekDrv.busy = ZorvekDRV::busyMarker;
+        zorvekDrv.SetBusy(true);
         QMetaObject::Connection thrower = connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable,
                                                   [] { throw std::runtime_error("handler"); });
         zorvekDrv.USBRXTimerHandler();
@@ -86,15 +86,15 @@ private slots:
                              "try reconnecting device.";
         QCOMPARE(prompt.shown, QStringList{"information: Error reading Zorvek device | " + text});
         QCOMPARE(DeviceFixture::LogLines().last(), text);
-        QVERIFY(!zorvekDrv.usbRxTimer->isActive());
-        QCOMPARE(zorvekDrv.busy, 0);
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsReceiving());
+        QVERIFY(!zorvekDrv.IsBusy());
+        QVERIFY(zorvekDrv.IsConnected());
         QVERIFY(module.IsStreaming());
     }
 
     void withoutPromptOnlyTheLogLine()
     {
-        zorvekDrv.prompt = nullptr;
+        zorvekDrv.SetPrompt(nullptr);
         VirtualBus::Plug();
         QMetaObject::Connection thrower = connect(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable,
                                                   [] { throw std::runtime_error("handler"); });

@@ -28,11 +28,7 @@ struct RTReport
         bytes[position + 1] = quint8(value);
     }
 
-    void Decode(ZorvekDRV& drv) const
-    {
-        std::memcpy(drv.inputReport, bytes, sizeof bytes);
-        drv.Buffer2RTData();
-    }
+    void Decode(ZorvekDRV& drv) const { drv.Buffer2RTData(bytes); }
 };
 
 const double volts168 = 168 / 1024.0 * 3.3 * 49.2 / 2.2; // 12.107...
@@ -172,12 +168,12 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, name);
         ZorvekDRV drv;
-        drv.inputReport[InputReport::replyType] = ReplyType::driverName;
-        std::memset(drv.inputReport + InputReport::nameFirst, 0, InputReport::nameBytes);
+        unsigned char report[InputReport::size] = {};
+        report[InputReport::replyType] = ReplyType::driverName;
         // A byte past the 32 name bytes is not part of the name.
-        drv.inputReport[InputReport::nameFirst + InputReport::nameBytes] = 'Z';
-        std::memcpy(drv.inputReport + InputReport::nameFirst, bytes.constData(), bytes.size());
-        drv.Buffer2DriverName();
+        report[InputReport::nameFirst + InputReport::nameBytes] = 'Z';
+        std::memcpy(report + InputReport::nameFirst, bytes.constData(), bytes.size());
+        drv.Buffer2DriverName(report);
         QCOMPARE(drv.DriverSettings.DriverName, name);
     }
 
@@ -208,7 +204,7 @@ private slots:
         QFETCH(bool, bootloader);
         QFETCH(bool, signatureValid);
         ZorvekDRV drv;
-        unsigned char* r = drv.inputReport;
+        unsigned char r[InputReport::size] = {};
         r[InputReport::replyType] = ReplyType::deviceInfo;
         r[1] = 0x01;
         r[2] = 0x03;
@@ -226,10 +222,10 @@ private slots:
         r[44] = 0x01;
         r[45] = 0x40; // 40 degC
         drv.RTData.Temperature = 12.0;
-        drv.Buffer2DeviceInfo();
+        drv.Buffer2DeviceInfo(r);
 
         QCOMPARE(drv.DeviceInfo.SerialText, QString("0x4B5A6901-0x0F1E2D3C-0x9ABCDEF0-0x12345678"));
-        QCOMPARE(drv.scramblingKey, quint32(0xCCCCCCB5));
+        QCOMPARE(drv.ScramblingKey(), quint32(0xCCCCCCB5));
         QCOMPARE(drv.DeviceInfo.FirmwareCurrent, current);
         QCOMPARE(drv.DeviceInfo.BootloaderMode, bootloader);
         QCOMPARE(drv.DeviceInfo.SignatureValid, signatureValid);

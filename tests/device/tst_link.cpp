@@ -46,7 +46,7 @@ private slots:
     {
         zorvekDrv.USBEnumTimerHandler();
         zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         QVERIFY(DeviceFixture::LogLines().isEmpty());
     }
 
@@ -62,11 +62,11 @@ private slots:
         // The request goes out plain (no key yet); everything after it is scrambled.
         QVERIFY(!module.Received().front().scrambled);
         QVERIFY(module.Received().back().scrambled);
-        QVERIFY(zorvekDrv.connected);
-        QCOMPARE(zorvekDrv.scramblingKey, module.Key());
+        QVERIFY(zorvekDrv.IsConnected());
+        QCOMPARE(zorvekDrv.ScramblingKey(), module.Key());
         QCOMPARE(zorvekDrv.DeviceInfo.SerialText, Serial(module));
-        QVERIFY(zorvekDrv.usbRxTimer->isActive());
-        QCOMPARE(zorvekDrv.busy, 0);
+        QVERIFY(zorvekDrv.IsReceiving());
+        QVERIFY(!zorvekDrv.IsBusy());
         QCOMPARE(infoSpy.count(), 2); // on opening and at the end of the exchange
         QVERIFY(module.IsStreaming());
     }
@@ -130,9 +130,9 @@ private slots:
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore),
                  (QStringList{"HID read count < 0. Disconnecting device.",
                               "Disconnecting device...", "Zorvek device disconnected!"}));
-        QVERIFY(!zorvekDrv.connected);
-        QVERIFY(!zorvekDrv.usbRxTimer->isActive());
-        QCOMPARE(zorvekDrv.scramblingKey, 0u);
+        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!zorvekDrv.IsReceiving());
+        QCOMPARE(zorvekDrv.ScramblingKey(), 0u);
         QCOMPARE(zorvekDrv.RTData.Voltage, 0.0);
         QCOMPARE(zorvekDrv.RTData.FilteredVoltage, filtered); // kept
         QCOMPARE(infoSpy.count(), 1);
@@ -142,7 +142,7 @@ private slots:
         VirtualBus::Replug(module);
         logBefore = DeviceFixture::LogCount();
         zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore).mid(0, 4),
                  HandshakeLines(module).mid(0, 4));
     }
@@ -160,10 +160,10 @@ private slots:
         QVERIFY(error > 0);
         QCOMPARE(lines.mid(error + 1), QStringList{"Enabling real-time data stream."});
         QVERIFY(!lines.contains("Getting Zorvek driver values..."));
-        QVERIFY(zorvekDrv.connected);
-        QCOMPARE(zorvekDrv.scramblingKey, 0u);
-        QVERIFY(zorvekDrv.usbRxTimer->isActive());
-        QCOMPARE(zorvekDrv.busy, 0);
+        QVERIFY(zorvekDrv.IsConnected());
+        QCOMPARE(zorvekDrv.ScramblingKey(), 0u);
+        QVERIFY(zorvekDrv.IsReceiving());
+        QVERIFY(!zorvekDrv.IsBusy());
     }
 
     // Once the key is set every send scrambles the output report in place;
@@ -171,7 +171,7 @@ private slots:
     void deviceInfoRepeatedWithKeyAfterLostReply()
     {
         VirtualModule& module = DeviceFixture::PlugAndConnect();
-        QVERIFY(zorvekDrv.scramblingKey != 0);
+        QVERIFY(zorvekDrv.ScramblingKey() != 0);
         zorvekDrv.USBRXTimerHandler(); // the replies of the handshake
         module.ClearReceived();
         module.DropNextReplies(1);
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore),
                  (QStringList{"Getting Zorvek device info...", "Getting Zorvek driver values...",
                               "Getting Zorvek driver name..."}));
-        QCOMPARE(zorvekDrv.busy, 0);
+        QVERIFY(!zorvekDrv.IsBusy());
     }
 
     void bootloaderModuleGetsNoStreamRequest()
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(DeviceFixture::LogLines(), HandshakeLines(module));
         QCOMPARE(module.ReceivedCodes(), (std::vector<int>{1, 129, 129, 136, 136, 193, 193}));
         QVERIFY(zorvekDrv.DeviceInfo.BootloaderMode);
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
     }
 
     // Reports that pile up while the event loop is blocked (an exchange, a
@@ -234,13 +234,13 @@ private slots:
 
     void tickWithoutConnectionStopsTheTimer()
     {
-        zorvekDrv.usbRxTimer->start(ZorvekDRV::rxPeriodMs);
-        zorvekDrv.busy = ZorvekDRV::busyMarker;
+        zorvekDrv.ResumeReceiving();
+        zorvekDrv.SetBusy(true);
         zorvekDrv.USBRXTimerHandler();
-        QVERIFY(!zorvekDrv.usbRxTimer->isActive());
+        QVERIFY(!zorvekDrv.IsReceiving());
         QCOMPARE(DeviceFixture::LogLines(),
                  QStringList{"Device disconection detected within RX handler. RX timer stopped."});
-        QCOMPARE(zorvekDrv.busy, ZorvekDRV::busyMarker);
+        QVERIFY(zorvekDrv.IsBusy());
     }
 
     // A second running copy of the program holds the module: it is left
@@ -257,7 +257,7 @@ private slots:
                  (QStringList{"Zorvek88 device found. Serial: " + serial, "Trying to connect...",
                               "Connecting to: Zorvek88 Serial: " + serial + "...",
                               "Module is in use by another program: " + serial}));
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         QCOMPARE(VirtualBus::OpenHandles(module), 0);
         QVERIFY(module.Received().empty());
 
@@ -271,7 +271,7 @@ private slots:
         zorvekDrv.USBEnumTimerHandler();
         VirtualBus::Replug(module);
         zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
     }
 
     void modulesThatDoNotMatchAreIgnored_data()
@@ -295,7 +295,7 @@ private slots:
             hasManufacturer ? std::optional<std::string>(manufacturer.toStdString()) : std::nullopt;
         VirtualBus::Plug(config);
         zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         QVERIFY(DeviceFixture::LogLines().isEmpty());
     }
 };

@@ -84,13 +84,13 @@ private slots:
         Ticks(ticks);
         QCOMPARE(DeviceFixture::LogLines(), AttemptLines(module, FailedLine(module, permission)));
         QCOMPARE(VirtualBus::OpenAttempts(module), ticks);
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
 
         // The udev rule is in place: the next tick takes it, with the usual lines.
         VirtualBus::SetOpenFailure(module, VirtualBus::OpenFailure::none);
         const int logBefore = DeviceFixture::LogCount();
         Ticks(1);
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore), ConnectionLines(module));
         QCOMPARE(VirtualBus::OpenHandles(module), 1);
         Ticks(5);
@@ -124,7 +124,7 @@ private slots:
         Ticks(3 * ticksPerLockRetry);
         QCOMPARE(DeviceFixture::LogLines(),
                  AttemptLines(module, FailedLine(module, true)) + QStringList{InUseLine(module)});
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         QCOMPARE(VirtualBus::OpenHandles(module), 0);
     }
 
@@ -146,10 +146,10 @@ private slots:
         VirtualBus::HoldLock(module, false);
         const int logBefore = DeviceFixture::LogCount();
         Ticks(ticksPerLockRetry - 1);
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         QCOMPARE(DeviceFixture::LogCount(), logBefore);
         Ticks(1);
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore), ConnectionLines(module));
         QCOMPARE(module.ReceivedCodes().front(), int(Command::getDeviceInfo));
     }
@@ -168,7 +168,7 @@ private slots:
 
         VirtualModule& free = VirtualBus::Plug();
         Ticks(1);
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         QCOMPARE(VirtualBus::OpenHandles(free), 1);
         QCOMPARE(DeviceFixture::LogLinesFrom(before.size()), ConnectionLines(free));
 

@@ -27,15 +27,15 @@ private slots:
     {
         for (int round = 0; round < 2; ++round) {
             auto window = std::make_unique<MainWindow>(nullptr);
-            QCOMPARE(zorvekDrv.logger, window->logger);
-            QVERIFY(zorvekDrv.prompt != nullptr);
-            QVERIFY(zorvekDrv.usbEnumTimer->isActive());
-            QCOMPARE(zorvekDrv.usbEnumTimer->interval(), ZorvekDRV::enumPeriodMs);
-            QVERIFY(!zorvekDrv.usbRxTimer->isActive());
+            QCOMPARE(zorvekDrv.AttachedLogger(), window->logger);
+            QVERIFY(zorvekDrv.AttachedPrompt() != nullptr);
+            QVERIFY(zorvekDrv.IsWatchingBus());
+            QCOMPARE(zorvekDrv.BusWatchIntervalMs(), ZorvekDRV::enumPeriodMs);
+            QVERIFY(!zorvekDrv.IsReceiving());
             window.reset();
-            QVERIFY(!zorvekDrv.usbEnumTimer->isActive());
-            QVERIFY(zorvekDrv.logger == nullptr);
-            QVERIFY(zorvekDrv.prompt == nullptr);
+            QVERIFY(!zorvekDrv.IsWatchingBus());
+            QVERIFY(zorvekDrv.AttachedLogger() == nullptr);
+            QVERIFY(zorvekDrv.AttachedPrompt() == nullptr);
         }
     }
 
@@ -47,10 +47,10 @@ private slots:
         VirtualBus::SetManualClock(false);
         auto window = std::make_unique<MainWindow>(nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(module.IsStreaming(), 5000);
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         QTRY_VERIFY_WITH_TIMEOUT(zorvekDrv.RTData.PowerOK, 5000);
         window.reset();
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         QCOMPARE(VirtualBus::OpenHandles(module), 0);
     }
 
@@ -70,7 +70,7 @@ private slots:
         VirtualModule& module = VirtualBus::Plug();
         module.LiveValues().mode = std::uint8_t(mode);
         auto window = std::make_unique<MainWindow>(nullptr);
-        zorvekDrv.usbEnumTimer->stop(); // the test drives the ticks itself
+        zorvekDrv.StopWatchingBus(); // the test drives the ticks itself
         zorvekDrv.USBEnumTimerHandler();
         VirtualBus::AdvanceClock(10);
         zorvekDrv.USBRXTimerHandler();

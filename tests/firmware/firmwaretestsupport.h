@@ -16,7 +16,7 @@ class FirmwareFixture : public DeviceFixture
 public:
     FirmwareFixture()
     {
-        zorvekDrv.prompt = &prompt;
+        zorvekDrv.SetPrompt(&prompt);
         zorvekDrv.rememberedSerial.clear();
     }
 
@@ -40,7 +40,7 @@ public:
     // receive tick.
     static void RestartAndReconnect()
     {
-        if (zorvekDrv.connected)
+        if (zorvekDrv.IsConnected())
             zorvekDrv.USBRXTimerHandler();
         VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
         zorvekDrv.USBEnumTimerHandler();

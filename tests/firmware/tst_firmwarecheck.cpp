@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(FirmwareFixture::Count(codes, Command::restartDevice), restarted ? 1 : 0);
         // A restarted module has left the bus, and the link has noticed.
         QCOMPARE(VirtualBus::IsPlugged(module), !restarted);
-        QCOMPARE(zorvekDrv.connected, !restarted);
+        QCOMPARE(zorvekDrv.IsConnected(), !restarted);
 
         switch (remembered) {
         case Remembered::Unchanged:

@@ -33,7 +33,7 @@ private slots:
         module = &VirtualBus::Plug(
             FirmwareFixture::ModuleConfig(true, true, ModuleIdentity::firmwareVersionMinor));
         zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         module->ClearReceived();
     }
 
@@ -64,9 +64,9 @@ private slots:
         QCOMPARE(FirmwareFixture::Count(module->ReceivedCodes(), Command::writeSignature), 1);
 
         // The link notices the restart, and the module returns with the new firmware.
-        QTRY_VERIFY(!zorvekDrv.connected);
+        QTRY_VERIFY(!zorvekDrv.IsConnected());
         VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
-        QTRY_VERIFY(zorvekDrv.connected);
+        QTRY_VERIFY(zorvekDrv.IsConnected());
         QVERIFY(!zorvekDrv.DeviceInfo.BootloaderMode);
         QVERIFY(zorvekDrv.DeviceInfo.FirmwareCurrent);
     }

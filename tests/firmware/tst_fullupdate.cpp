@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(answerer.seen().count, 1);
         QCOMPARE(zorvekDrv.rememberedSerial, QString::fromStdString(module.SerialText()));
         QVERIFY(!VirtualBus::IsPlugged(module));
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
 
         const int before = FirmwareFixture::LogLines().size();
         FirmwareFixture::RestartAndReconnect();
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(lines.contains("Writing signature."));
 
         FirmwareFixture::RestartAndReconnect();
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         QVERIFY(!zorvekDrv.DeviceInfo.BootloaderMode);
         QCOMPARE(zorvekDrv.DeviceInfo.AppVersionHigh, quint8(0x01));
         QCOMPARE(zorvekDrv.DeviceInfo.AppVersionLow, quint8(0x21));
@@ -118,7 +118,7 @@ private slots:
                                                             << "All CRCs OK."
                                                             << "Writing signature."
                                                             << "Restarting device...");
-        QVERIFY(!zorvekDrv.usbRxTimer->isActive());
+        QVERIFY(!zorvekDrv.IsReceiving());
 
         // Erase 7 down to 2, the writes, six checksum reads, signature, restart.
         const auto& received = module.Received();
@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(FirmwareFixture::Count(codes, Command::writeSubsector), 100);
         QCOMPARE(FirmwareFixture::Count(codes, Command::readSectorChecksum), 0);
         QCOMPARE(FirmwareFixture::Count(codes, Command::writeSignature), 0);
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
     }
 
     void withoutModule()

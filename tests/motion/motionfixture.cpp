@@ -30,7 +30,7 @@ bool MotionFixture::Start()
     QDir("release").removeRecursively();
     module = &VirtualBus::Plug();
     window = std::make_unique<MainWindow>(nullptr);
-    if (!QTest::qWaitFor([] { return zorvekDrv.connected; }, connectTimeoutMs))
+    if (!QTest::qWaitFor([] { return zorvekDrv.IsConnected(); }, connectTimeoutMs))
         return false;
     // Let the first real-time reports in, so that RTData is the module's.
     Step(20);

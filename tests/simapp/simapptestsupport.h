@@ -34,7 +34,7 @@ public:
         module->Physics().enabled = true;
         module->Physics().supplyVolts = startVolts;
         window = std::make_unique<MainWindow>(nullptr);
-        zorvekDrv.usbEnumTimer->stop();
+        zorvekDrv.StopWatchingBus();
         bench = std::make_unique<BenchWindow>(*module);
     }
 
@@ -50,14 +50,14 @@ public:
     bool Connect()
     {
         zorvekDrv.USBEnumTimerHandler();
-        return zorvekDrv.connected;
+        return zorvekDrv.IsConnected();
     }
 
     // Lets a restarting module come back and one enumeration tick connect
     // it; a link that has not noticed the module leaving does so first.
     bool RestartAndReconnect()
     {
-        if (zorvekDrv.connected)
+        if (zorvekDrv.IsConnected())
             zorvekDrv.USBRXTimerHandler();
         VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
         return Connect();

@@ -34,7 +34,7 @@ private slots:
         QCOMPARE(sim->LogLines().mid(before),
                  QStringList({"HID read count < 0. Disconnecting device.",
                               "Disconnecting device...", "Zorvek device disconnected!"}));
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         QCOMPARE(sim->window->windowTitle(), appTitle + " - No device connected");
 
         // Plugged in again, the next enumeration tick connects it.
@@ -194,7 +194,7 @@ private slots:
         sim->BenchWidget<QComboBox>("cbFirmwareScenario")->setCurrentIndex(scenario);
         sim->ClickBench("pbApplyFirmwareScenario");
         sim->Tick();
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
 
         // The firmware check may ask whether to update: decline.
         ModalAnswerer answerer(QDialogButtonBox::Cancel);
@@ -219,7 +219,7 @@ private slots:
             sim->Connect(); // asks, and on OK restarts the module
             QCOMPARE(answerer.seen().count, 1);
         }
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         sim->RestartAndReconnect(); // back in the boot loader: updates, restarts
         QVERIFY(sim->LogLines().contains("All CRCs OK."));
         QVERIFY(sim->RestartAndReconnect());

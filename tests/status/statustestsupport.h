@@ -29,7 +29,7 @@ public:
         zorvekDrv.rtReportCount = 0;
         SetChartTimeSource(&time);
         window = std::make_unique<MainWindow>(nullptr);
-        zorvekDrv.usbEnumTimer->stop();
+        zorvekDrv.StopWatchingBus();
     }
 
     ~StatusFixture()

@@ -36,7 +36,7 @@ private slots:
         config.modeByte = 0x55;
         config.signature = ModuleIdentity::validSignature;
         VirtualModule& module = StatusFixture::PlugAndConnect(config);
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         Ui::MainWindow* ui = fixture->Ui();
 
         const QString title = "Zorvek88 1.22 - Zorvek88 module. Serial: " +
@@ -51,7 +51,7 @@ private slots:
 
         VirtualBus::Unplug(module);
         zorvekDrv.USBRXTimerHandler();
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         QCOMPARE(fixture->window->windowTitle(), QString("Zorvek88 1.22 - No device connected"));
         QVERIFY(!ui->lcdTemperature->isEnabled());
         QVERIFY(!ui->lcdVoltage->isEnabled());
@@ -86,6 +86,9 @@ private slots:
         QFETCH(QStringList, pane);
         QFETCH(bool, updateGroupEnabled);
 
+        // A connected module; the record is then set by hand and announced.
+        const VirtualModule& module = StatusFixture::PlugAndConnect();
+        QVERIFY(zorvekDrv.IsConnected());
         DeviceInfoRecord& info = zorvekDrv.DeviceInfo;
         info.BootloaderVersionHigh = 0x01;
         info.BootloaderVersionLow = 0x03;
@@ -95,15 +98,12 @@ private slots:
         info.BootloaderMode = modeByte == ModuleIdentity::bootloaderModeByte;
         info.SignatureValid = signatureValid;
         info.FirmwareCurrent = appLow == ModuleIdentity::firmwareVersionMinor;
-        zorvekDrv.productString = "Zorvek88";
-        zorvekDrv.serialString = "S1";
-        // The flag alone, no handle: nothing is read or written here.
-        zorvekDrv.connected = true;
         fixture->Ui()->gbFWUpdate->setEnabled(!updateGroupEnabled);
         emit zorvekDrv.newDriverInfoAvailable();
-        zorvekDrv.connected = false;
 
-        QCOMPARE(fixture->window->windowTitle(), "Zorvek88 1.22 - Zorvek88. Serial: S1" + titleEnd);
+        QCOMPARE(fixture->window->windowTitle(), "Zorvek88 1.22 - Zorvek88. Serial: " +
+                                                     QString::fromStdString(module.SerialText()) +
+                                                     titleEnd);
         QCOMPARE(StatusFixture::Lines(fixture->Ui()->pteFWLog), pane);
         QCOMPARE(fixture->Ui()->gbFWUpdate->isEnabled(), updateGroupEnabled);
     }

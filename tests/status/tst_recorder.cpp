@@ -69,7 +69,7 @@ private slots:
         // A report that reaches the window while connected and recording is
         // one row, taken at the window's time.
         connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, [this] {
-            if (zorvekDrv.connected && Ui()->btnRecord->isChecked())
+            if (zorvekDrv.IsConnected() && Ui()->btnRecord->isChecked())
                 expectedTimes << QString::asprintf("%0.3f",
                                                    (fixture->time.NowMs() - startMs) / 1000.0);
         });
@@ -104,11 +104,11 @@ private slots:
 
         VirtualBus::Unplug(module);
         Step(10, 3); // the failed read disconnects; time goes on
-        QVERIFY(!zorvekDrv.connected);
+        QVERIFY(!zorvekDrv.IsConnected());
         fixture->time.AdvanceMs(2000);
         VirtualBus::Replug(module);
         zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.connected);
+        QVERIFY(zorvekDrv.IsConnected());
         Step(10, 4);
         const int reports = expectedTimes.size();
         QVERIFY(reports >= 8);
