@@ -17,8 +17,9 @@ class QKeyEvent;
 class RealTimeRecorder;
 
 // The one window. It owns the form and the log; the panel logic behind each
-// tab is defined in the folder of its subsystem (config/, motion/, app/)
-// as members of this class, so this file only gathers their declarations.
+// tab is defined in a file of its own beside this one (driversetuppanel.cpp,
+// positionpanel.cpp, pwmpanel.cpp, ...) as members of this class, so this
+// file only gathers their declarations.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -48,7 +49,7 @@ public slots:
     // Writes the report just shown while recording; pauses while disconnected.
     void RecordRTData();
 
-    // --- Driver setup panel (config/driversetuppanel.cpp) ---
+    // --- Driver setup panel (app/driversetuppanel.cpp) ---
     void DisplayDrvValues(); // newDriverValuesAvailable
     // Start-up step 18: the panel's sixteen value-change signals to
     // ControlValueChanged, each connected once and never disconnected.
@@ -76,7 +77,7 @@ public slots:
     // Start-up steps 14 and 15: the step-mode and decay-mode lists.
     void FillDriverSetupLists();
 
-    // --- Configuration list and settings files (config/configurationlist.cpp) ---
+    // --- Configuration list and settings files (app/configurationlist.cpp) ---
     void on_cbConfigurations_currentIndexChanged(int);
     // Stores the record and the trajectory block under name: updates the
     // entry of that name or appends one, and makes it current without
@@ -84,10 +85,10 @@ public slots:
     void UpsertConfiguration(const QString& name);
     // Start-up steps 16 to 19: the built-in entries, the first one applied.
     void InitConfigurationList();
-    void on_pbSaveSettings_clicked(); // config/settingsfilebuttons.cpp
-    void on_pbLoadSettings_clicked(); // config/settingsfilebuttons.cpp
+    void on_pbSaveSettings_clicked(); // app/settingsfilebuttons.cpp
+    void on_pbLoadSettings_clicked(); // app/settingsfilebuttons.cpp
 
-    // --- Step/Dir speed control (motion/stepcontrolpanel.cpp) ---
+    // --- Step/Dir speed control (app/stepcontrolpanel.cpp) ---
     void on_dialMaxStepSpeed_valueChanged(int value);
     void on_hsStepSpeed_valueChanged(int);
     void on_hsStepSpeed_sliderReleased();
@@ -97,7 +98,7 @@ public slots:
     void on_btnSetDefault_clicked();
     void on_btnRunStop_clicked();
 
-    // --- Position control and navigation (motion/positionpanel.cpp) ---
+    // --- Position control and navigation (app/positionpanel.cpp) ---
     void TrajDataChanged();
     // The refresh without its send: reads the controls into the trajectory
     // block, applies the limits and the speed page ranges.
@@ -126,7 +127,7 @@ public slots:
     void on_cbEnableAutoRunPosCtrl_toggled();
     void on_sbVmax_valueChanged(int);
 
-    // --- DC-motor PWM control (motion/pwmpanel.cpp) ---
+    // --- DC-motor PWM control (app/pwmpanel.cpp) ---
     // Start-up step 20: the fan-in, connected once and never disconnected.
     void ConnectPWMFanIn();
     // Resumes (true) or suspends (false) the fan-in.

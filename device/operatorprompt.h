@@ -3,9 +3,9 @@
 #include <QString>
 
 // How the device layer tells or asks the operator without knowing about
-// windows. The application implements it with modal message boxes; where
-// none is set (tests without a window, a future command-line tool) the
-// device object only logs.
+// windows. The window answers with modal message boxes (app/messageboxprompt),
+// the command line from its options on stderr (cli/cmdprompt); where none is
+// set (tests without a window) the device object only logs.
 class OperatorPrompt
 {
 public:
