@@ -210,16 +210,22 @@ void ZorvekDRV::GetDeviceInfo()
 {
     busy = busyMarker;
     Log("Getting Zorvek device info...");
-    if (!connected)
+    // An exchange that cannot run, or ends in a lost module, leaves the link
+    // free: a values write must hear "no module", not "busy".
+    if (!connected) {
+        busy = 0;
         return;
+    }
     usbRxTimer->stop();
 
     inputReport[InputReport::replyType] = ReplyType::none;
     const ModuleLink::PollResult outcome =
         AskDeviceInfo(deviceInfoMaxRequests, deviceInfoPollMs, requestGapMs);
     // The failed read has disconnected the module and said why.
-    if (outcome == ModuleLink::PollResult::Failed)
+    if (outcome == ModuleLink::PollResult::Failed) {
+        busy = 0;
         return;
+    }
 
     if (outcome == ModuleLink::PollResult::Received) {
         Buffer2DeviceInfo(inputReport);

@@ -113,6 +113,21 @@ private slots:
         QVERIFY(second.Received().empty());
     }
 
+    // Asking a module that is not there for its identity leaves the link
+    // free: a values write hears "no module", not "busy".
+    void deviceInfoWithoutModuleLeavesTheLinkFree()
+    {
+        QVERIFY(!zorvekDrv.IsConnected());
+        zorvekDrv.GetDeviceInfo();
+        QVERIFY(!zorvekDrv.IsBusy());
+        zorvekDrv.DriverSettings.StepMode = 3;
+        zorvekDrv.DriverSettings.PredriverSpeed = 1;
+        zorvekDrv.DriverSettings.DecayMode = 5;
+        zorvekDrv.DriverSettings.I2CAddress = 0x10;
+        zorvekDrv.DriverSettings.ModbusConfig = 0;
+        QCOMPARE(zorvekDrv.WriteDriverValues(), ZorvekDRV::ValuesWrite::NoModule);
+    }
+
     void unplugWhileStreamingAndReplug()
     {
         VirtualModule& module = DeviceFixture::PlugAndConnect();
