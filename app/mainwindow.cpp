@@ -12,56 +12,57 @@
 #include <QKeyEvent>
 #include <QPixmap>
 
-// The start-up sequence; the numbered steps run in this order.
+// The start-up sequence, in this order: the order is observable (which
+// handlers run while the first configuration is applied, what the log says first).
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
-    // 1. The form, the window icon and the by-name slot connections. The
+    // The form, the window icon and the by-name slot connections. The
     // pictures of the "About" and "Connection diagrams" pages are decoded
     // when those pages first show, not before the first frame.
     ui->setupUi(this);
     ShowPictureWhenShown(ui->lblLogo, "release/ZorvekLogo.png");
     ShowPictureWhenShown(ui->lblLogo_2, "release/Connection diagram.png");
-    // 2.
+    // No module yet: the title says so until one connects.
     setWindowTitle(appTitle + " - No device connected");
-    // 3. The displays come alive while a module is connected.
+    // The displays come alive while a module is connected.
     ui->lcdTemperature->setEnabled(false);
     ui->lcdVoltage->setEnabled(false);
-    // 4.
+    // The About page names the program and links to the maker's site.
     ui->pteAbout->appendPlainText(appTitle);
     ui->lblVisitUs->setTextFormat(Qt::RichText);
-    // 5.
     SetVisitUsLink();
-    // 6. The position fan-in, then the first refresh, which takes the
+    // The position fan-in, then the first refresh, which takes the
     // position controls into the block.
     ConnectPositionFanIn();
     zorvekDrv.Trajectory.TargetPosition = 0;
     TrajDataChanged();
-    // 7.
+    // The device object's four signals to the status, setup and firmware views.
     ConnectDeviceSignals();
-    // 8.
+    // Controls shown only when a mode asks for them.
     ui->frmStatus->hide();
     ui->dialStepSpeed->hide();
-    // 9.
+    // The enumeration tick: a module plugged in now connects within 200 ms.
     zorvekDrv.InitTimers();
-    // 10.
+    // Workbench mode (F12 toggles it) shows the advanced controls.
     workbenchMode = appTitle.contains("workbench");
     ShowHideAdvancedControls(workbenchMode);
-    // 11.
+    // The charts' time axes start here.
     rtChartClock.start();
     posChartClock.start();
-    // 12.
+    // The log: log.txt and the log pane, also the device object's.
     logger = new Logger(this, "log.txt");
     ShowLogIn(logger, ui->pteLog);
     zorvekDrv.SetLogger(logger);
-    // 13.
     logger->write("Application started: " + appTitle);
-    // 14. - 15.
+    // The step-mode and decay-mode lists.
     FillDriverSetupLists();
-    // 16. - 19. "Default configuration" is applied on the way, with the
-    // value-change signals connected.
+    // The configuration list with its built-in entries; "Default
+    // configuration" is applied on the way, with the value-change signals
+    // connected.
     ConnectValueChangeFeeds();
     InitConfigurationList();
-    // 20.
+    // The record takes what the panel now shows; then the PWM panel's feeds
+    // and the charts.
     ControlValues2DrvSettings();
     ListValues();
     ConnectToValueChanged(true);

@@ -51,8 +51,8 @@ public slots:
 
     // --- Driver setup panel (app/driversetuppanel.cpp) ---
     void DisplayDrvValues(); // newDriverValuesAvailable
-    // Start-up step 18: the panel's sixteen value-change signals to
-    // ControlValueChanged, each connected once and never disconnected.
+    // The panel's sixteen value-change signals to ControlValueChanged, each
+    // connected once at start-up and never disconnected.
     void ConnectValueChangeFeeds();
     // Lets ControlValueChanged run (true) or keeps it quiet (false) while
     // code writes into the panel's widgets.
@@ -74,7 +74,7 @@ public slots:
     void on_btnReadDrvValues_clicked();
     void on_btnWriteDrvValues_clicked();
     void on_btnResetFaults_clicked();
-    // Start-up steps 14 and 15: the step-mode and decay-mode lists.
+    // The step-mode and decay-mode lists, filled at start-up.
     void FillDriverSetupLists();
 
     // --- Configuration list and settings files (app/configurationlist.cpp) ---
@@ -83,7 +83,7 @@ public slots:
     // entry of that name or appends one, and makes it current without
     // applying it.
     void UpsertConfiguration(const QString& name);
-    // Start-up steps 16 to 19: the built-in entries, the first one applied.
+    // The built-in entries at start-up, the first one applied.
     void InitConfigurationList();
     void on_pbSaveSettings_clicked(); // app/settingsfilebuttons.cpp
     void on_pbLoadSettings_clicked(); // app/settingsfilebuttons.cpp
@@ -103,7 +103,7 @@ public slots:
     // The refresh without its send: reads the controls into the trajectory
     // block, applies the limits and the speed page ranges.
     void RefreshTrajectoryControls();
-    // Start-up step 6: the fan-in, connected once and never disconnected.
+    // The fan-in, connected once at start-up and never disconnected.
     void ConnectPositionFanIn();
     // Resumes (true) or suspends (false) the fan-in.
     void ConnectToPositionValueChanged(bool state);
@@ -128,7 +128,7 @@ public slots:
     void on_sbVmax_valueChanged(int);
 
     // --- DC-motor PWM control (app/pwmpanel.cpp) ---
-    // Start-up step 20: the fan-in, connected once and never disconnected.
+    // The fan-in, connected once at start-up and never disconnected.
     void ConnectPWMFanIn();
     // Resumes (true) or suspends (false) the fan-in.
     void ConnectToPWMValueChanged(bool state);
