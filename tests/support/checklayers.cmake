@@ -3,35 +3,30 @@
 # virtual module, or a header of Qt Gui, Widgets or PrintSupport), or when
 # config/ includes from the device layers above it.
 
-set(core_dirs config device motion firmware control)
-# What a core file must not include: the folders above it and Qt's GUI modules.
-set(forbidden "#include *[<\"](app|cli|python|sim|tests|Qt(Gui|Widgets|PrintSupport))/|#include *[<\"](ui_|mainwindow\\.h|appglobals\\.h)|#include *<Q(Widget|MainWindow|MessageBox|FileDialog|Painter|Pixmap|Image|Color|Font)>")
-
 set(problems "")
-foreach(dir ${core_dirs})
-  file(GLOB files ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.cpp)
-  foreach(file ${files})
-    file(STRINGS ${file} lines REGEX "^ *#include")
-    foreach(line ${lines})
-      if(line MATCHES "${forbidden}")
-        file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
-        string(APPEND problems "  ${name}: ${line}\n")
-      endif()
+
+# Adds each #include of the folders' files that matches pattern to problems.
+function(find_includes pattern)
+  foreach(dir ${ARGN})
+    file(GLOB files ${SOURCE_DIR}/${dir}/*.h ${SOURCE_DIR}/${dir}/*.cpp)
+    foreach(file ${files})
+      file(STRINGS ${file} lines REGEX "^ *#include")
+      foreach(line ${lines})
+        if(line MATCHES "${pattern}")
+          file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+          string(APPEND problems "  ${name}: ${line}\n")
+        endif()
+      endforeach()
     endforeach()
   endforeach()
-endforeach()
+  set(problems "${problems}" PARENT_SCOPE)
+endfunction()
 
+# The core includes neither the folders above it nor Qt's GUI modules.
+find_includes("#include *[<\"](app|cli|python|sim|tests|Qt(Gui|Widgets|PrintSupport))/|#include *[<\"](ui_|mainwindow\\.h|appglobals\\.h)|#include *<Q(Widget|MainWindow|MessageBox|FileDialog|Painter|Pixmap|Image|Color|Font)>"
+              config device motion firmware control)
 # config/ is the bottom layer: it includes nothing of the device above it.
-file(GLOB files ${SOURCE_DIR}/config/*.h ${SOURCE_DIR}/config/*.cpp)
-foreach(file ${files})
-  file(STRINGS ${file} lines REGEX "^ *#include")
-  foreach(line ${lines})
-    if(line MATCHES "#include *[<\"](device|motion|firmware|control)/")
-      file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
-      string(APPEND problems "  ${name}: ${line}\n")
-    endif()
-  endforeach()
-endforeach()
+find_includes("#include *[<\"](device|motion|firmware|control)/" config)
 
 if(problems)
   message(FATAL_ERROR "A layer includes from above it:\n${problems}")
