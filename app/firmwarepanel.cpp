@@ -24,7 +24,7 @@ void MainWindow::on_btnFullUpdate_clicked()
 
 // Runs inside the update, which keeps the event loop blocked: the bar
 // repaints itself synchronously as its value changes.
-void MainWindow::UpdateFWProgressBar()
+void MainWindow::UpdateFWProgressBar(int progress)
 {
-    ui->pbUploadStatus->setValue(zorvekDrv.fwProgressValue);
+    ui->pbUploadStatus->setValue(progress);
 }

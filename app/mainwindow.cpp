@@ -140,7 +140,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         ShowHideAdvancedControls(workbenchMode);
         break;
     case Qt::Key_Escape:
-        if (zorvekDrv.RTData.DriverMode == DriverMode::trajectory)
+        if (zorvekDrv.RTData().DriverMode == DriverMode::trajectory)
             zorvekDrv.StopTrajectory();
         break;
     default:

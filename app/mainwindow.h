@@ -31,6 +31,10 @@ public:
     Ui::MainWindow* ui;
     Logger* logger = nullptr;
 
+    // The real-time reports this window has shown (a temperature point every
+    // 20th); it wraps after 2^32.
+    qint32 RTReportCount() const { return rtReportCount; }
+
 public slots:
     void keyPressEvent(QKeyEvent* event) override;
     void ShowHideAdvancedControls(bool SetVisible);
@@ -149,7 +153,7 @@ public slots:
     void SwitchDCMotorMode();
 
     // --- Firmware tab (app/firmwarepanel.cpp) ---
-    void UpdateFWProgressBar(); // newFWProgressValueAvailable
+    void UpdateFWProgressBar(int progress); // newFWProgressValueAvailable
     void on_btnGetDeviceInfo_clicked();
     void on_btnRestart_clicked();
     void on_btnFullUpdate_clicked();
@@ -163,6 +167,7 @@ private:
     // Redraw pacing of the two charts (children of the charts).
     ChartRefresh* tempRefresh = nullptr;
     ChartRefresh* posRefresh = nullptr;
+    qint32 rtReportCount = 0; // counted by DisplayRTData, never reset
 
     void RecordingFailed(const QString& message);
     // Made when recording is first asked for.

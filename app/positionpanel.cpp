@@ -243,14 +243,12 @@ void MainWindow::on_btnZeroCurPos_clicked()
 
 void MainWindow::on_btnTestBIN1_clicked()
 {
-    zorvekDrv.buttonNumber = 1;
-    zorvekDrv.TestButtons();
+    zorvekDrv.TestButtons(1);
 }
 
 void MainWindow::on_btnTestBIN2_clicked()
 {
-    zorvekDrv.buttonNumber = 2;
-    zorvekDrv.TestButtons();
+    zorvekDrv.TestButtons(2);
 }
 
 // The fan-in refresh has already run for these two boxes (a check box

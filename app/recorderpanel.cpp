@@ -70,7 +70,7 @@ void MainWindow::RecordRTData()
         return;
     }
     recorder->Resume();
-    recorder->Append(zorvekDrv.RTData);
+    recorder->Append(zorvekDrv.RTData());
 }
 
 void MainWindow::RecordingFailed(const QString& message)

@@ -205,7 +205,7 @@ void MainWindow::InitCharts()
 
 void MainWindow::UpdateMainWindowDriverInfo()
 {
-    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo;
+    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo();
     if (zorvekDrv.IsConnected()) {
         const QString infoText = QString::asprintf(
             "; BL: 0x%02X%02X, AP: 0x%02X%02X, %02X, %d", info.BootloaderVersionHigh,
@@ -261,7 +261,7 @@ void ShowDriverMode(Ui::MainWindow* ui, int mode)
 
 void MainWindow::DisplayRTData()
 {
-    const RTDataRecord& rt = zorvekDrv.RTData;
+    const RTDataRecord& rt = zorvekDrv.RTData();
 
     ShowOnDisplay(ui->lcdVoltage, DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
     ShowOnDisplay(ui->lcdTemperature, DisplayText(ui->lcdTemperature, rt.FilteredTemperature));
@@ -300,8 +300,8 @@ void MainWindow::DisplayRTData()
     ShowDriverMode(ui, mode);
 
     // Counted with a wrap instead of a signed overflow after 2^31 reports.
-    zorvekDrv.rtReportCount = qint32(quint32(zorvekDrv.rtReportCount) + 1u);
-    if (zorvekDrv.rtReportCount % reportsPerTemperaturePoint == 0) {
+    rtReportCount = qint32(quint32(rtReportCount) + 1u);
+    if (rtReportCount % reportsPerTemperaturePoint == 0) {
         QCustomPlot* temp = ui->TempPlot;
         // One time for the points of one report, so that they share a row
         // in the exported data.

@@ -64,7 +64,7 @@ void MainWindow::on_btnSetDefault_clicked()
 void MainWindow::on_btnRunStop_clicked()
 {
     // The latest real-time report decides; its next update settles the caption.
-    if (!zorvekDrv.RTData.DriverEnabled) {
+    if (!zorvekDrv.RTData().DriverEnabled) {
         ui->btnRunStop->setText("Stop");
         zorvekDrv.EnableDriver();
     } else {

@@ -203,7 +203,7 @@ int CmdActions::NoReply(const QString& what)
 
 bool CmdActions::InBootloader() const
 {
-    return zorvekDrv.DeviceInfo.BootloaderMode;
+    return zorvekDrv.DeviceInfo().BootloaderMode;
 }
 
 int CmdActions::RefuseInBootloader(const char* option)
@@ -211,7 +211,7 @@ int CmdActions::RefuseInBootloader(const char* option)
     if (!InBootloader())
         return ExitCode::done;
     // With a valid current firmware behind it, a restart is all it needs.
-    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo;
+    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo();
     const bool startable = info.SignatureValid && info.FirmwareCurrent;
     PrintError(QString("%1: module %2 is in its boot loader; %3")
                    .arg(option, session->Serial(),
@@ -276,15 +276,18 @@ int CmdActions::CheckSettings()
 
 void CmdActions::ShowUpdateProgress()
 {
-    QObject::connect(&zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, session.get(), [this] {
-        const int first = ModuleFlash::firstApplicationSector * ModuleFlash::subsectorsPerSector;
-        const int total = (ModuleFlash::lastSector + 1) * ModuleFlash::subsectorsPerSector - first;
-        const int percent = (zorvekDrv.fwProgressValue - first + 1) * 100 / total;
-        if (percent / progressSteps != progressShown) {
-            progressShown = percent / progressSteps;
-            PrintNote(QString("Writing firmware: %1 %").arg(percent));
-        }
-    });
+    QObject::connect(
+        &zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, session.get(), [this](int progress) {
+            const int first =
+                ModuleFlash::firstApplicationSector * ModuleFlash::subsectorsPerSector;
+            const int total =
+                (ModuleFlash::lastSector + 1) * ModuleFlash::subsectorsPerSector - first;
+            const int percent = (progress - first + 1) * 100 / total;
+            if (percent / progressSteps != progressShown) {
+                progressShown = percent / progressSteps;
+                PrintNote(QString("Writing firmware: %1 %").arg(percent));
+            }
+        });
 }
 
 // The device object's own check ran on connecting: the prompt agreed to an
@@ -294,7 +297,7 @@ void CmdActions::ShowUpdateProgress()
 // into its new firmware, which is checked before the call says it is done.
 int CmdActions::UpdateFirmware()
 {
-    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo;
+    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo();
     const QString carried = QString::asprintf("0x%02X%02X", ModuleIdentity::firmwareVersionMajor,
                                               ModuleIdentity::firmwareVersionMinor);
     if (prompt.lastQuestion.isEmpty()) {
@@ -327,7 +330,7 @@ int CmdActions::UpdateFirmware()
     }
     if (session->Lost())
         return ExitCode::done; // Checked() reports it
-    const DeviceInfoRecord& now = zorvekDrv.DeviceInfo;
+    const DeviceInfoRecord& now = zorvekDrv.DeviceInfo();
     if (now.BootloaderMode || !now.FirmwareCurrent) {
         PrintError(QString("firmware update of module %1 failed: it runs 0x%2%3%4")
                        .arg(session->Serial())
@@ -471,7 +474,7 @@ int CmdActions::Position()
     if (!WaitForRealTime(1, firstReportsMs))
         return NoReply("sent no real-time data");
     const double seconds =
-        MoveSeconds(std::abs(double(t.TargetPosition) - zorvekDrv.RTData.CurrentPosition), t);
+        MoveSeconds(std::abs(double(t.TargetPosition) - zorvekDrv.RTData().CurrentPosition), t);
     if (seconds < 0) {
         PrintError("--position: the module's speed profile cannot move (MaxSpeed, MaxAccel and "
                    "MaxDecel must be above 0)");
@@ -486,7 +489,8 @@ int CmdActions::Position()
     const int target = t.TargetPosition;
     const bool arrived = session->WaitFor(
         [&] {
-            return zorvekDrv.RTData.CurrentPosition == target && zorvekDrv.RTData.CurrentSpeed == 0;
+            return zorvekDrv.RTData().CurrentPosition == target &&
+                   zorvekDrv.RTData().CurrentSpeed == 0;
         },
         int(timeoutS * 1000));
     if (session->Lost())
@@ -495,7 +499,7 @@ int CmdActions::Position()
         PrintError(QString("--position: timed out after %1 s waiting for position %2 (at %3)")
                        .arg(timeoutS, 0, 'f', 1)
                        .arg(target)
-                       .arg(zorvekDrv.RTData.CurrentPosition));
+                       .arg(zorvekDrv.RTData().CurrentPosition));
         return ExitCode::failed;
     }
     results.Add("position", QString("Reached position %1.").arg(target));
@@ -510,10 +514,10 @@ int CmdActions::Pwm()
         return NoReply("sent no real-time data");
     // Driving the bridges as PWM outputs with a stepper on them would spin
     // it uncontrolled: the mode is changed only through the settings.
-    if (zorvekDrv.RTData.DriverMode != DriverMode::dcMotor) {
+    if (zorvekDrv.RTData().DriverMode != DriverMode::dcMotor) {
         PrintError(QString("--pwm: module %1 is not in DC-motor mode (it is in %2 mode); set "
                            "PWMMode=true with --settings first")
-                       .arg(session->Serial(), DriverModeText(zorvekDrv.RTData.DriverMode)));
+                       .arg(session->Serial(), DriverModeText(zorvekDrv.RTData().DriverMode)));
         return ExitCode::failed;
     }
     PWMSettingsRecord& pwm = zorvekDrv.PWM;
@@ -555,7 +559,7 @@ int CmdActions::Record()
     qint64 firstMs = -1;
     qint64 lastMs = -1;
     QObject::connect(session.get(), &CmdSession::realTimeReport, &recorder, [&] {
-        recorder.Append(zorvekDrv.RTData);
+        recorder.Append(zorvekDrv.RTData());
         lastMs = clock.elapsed();
         if (firstMs < 0)
             firstMs = lastMs;

@@ -101,8 +101,8 @@ QString ListingLine(const ModuleListing& module)
 QJsonObject StatusObject()
 {
     const ZorvekDRV& d = zorvekDrv;
-    const RTDataRecord& rt = d.RTData;
-    const DeviceInfoRecord& info = d.DeviceInfo;
+    const RTDataRecord& rt = d.RTData();
+    const DeviceInfoRecord& info = d.DeviceInfo();
 
     QJsonObject faults;
     for (const FaultDescription& fault : faultDescriptions)
@@ -144,8 +144,8 @@ QJsonObject StatusObject()
 QString StatusText()
 {
     const ZorvekDRV& d = zorvekDrv;
-    const RTDataRecord& rt = d.RTData;
-    const DeviceInfoRecord& info = d.DeviceInfo;
+    const RTDataRecord& rt = d.RTData();
+    const DeviceInfoRecord& info = d.DeviceInfo();
     QString text;
     QTextStream out(&text);
     const auto onOff = [](bool on) { return on ? "1" : "0"; };

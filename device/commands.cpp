@@ -198,13 +198,12 @@ void ZorvekDRV::WriteTrajectory()
     SendHIDReport();
 }
 
-void ZorvekDRV::TestButtons()
+void ZorvekDRV::TestButtons(int button)
 {
     outputReport[OutputReport::commandCode] = Command::testButtons;
-    outputReport[OutputReport::buttonNumber] = buttonNumber;
+    outputReport[OutputReport::buttonNumber] = static_cast<unsigned char>(button);
     SendHIDReport();
     Log("Testing buttons...");
-    buttonNumber = 0;
 }
 
 void ZorvekDRV::ResetFaults()

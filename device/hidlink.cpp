@@ -163,7 +163,7 @@ void ZorvekDRV::Handshake()
     if (!connected)
         return;
     GetDeviceInfo();
-    if (!DeviceInfo.BootloaderMode)
+    if (!deviceInfo.BootloaderMode)
         EnableRTStream();
 }
 
@@ -271,9 +271,9 @@ void ZorvekDRV::DisconnectDevice()
     Log("Disconnecting device...");
     usbRxTimer->stop();
     CloseLink();
-    RTData.Temperature = 0.0;
-    RTData.Voltage = 0.0;
-    RTData.MotorCurrent = 0.0;
+    rtData.Temperature = 0.0;
+    rtData.Voltage = 0.0;
+    rtData.MotorCurrent = 0.0;
     emit newDriverInfoAvailable();
     emit newRTDataAvailable();
     Log("Zorvek device disconnected!");

@@ -116,55 +116,55 @@ void ZorvekDRV::Buffer2RTData(const unsigned char* report)
 {
     using namespace InputReport;
 
-    RTData.Voltage = SupplyVolts(BE16(report, rtSupplyVoltage));
-    RTData.Temperature =
-        (BE16(report, rtTemperature) * ModuleScaling::temperaturePerCount + RTData.Temperature) *
+    rtData.Voltage = SupplyVolts(BE16(report, rtSupplyVoltage));
+    rtData.Temperature =
+        (BE16(report, rtTemperature) * ModuleScaling::temperaturePerCount + rtData.Temperature) *
         0.5;
-    RTData.PowerOK = RTData.Voltage >= ModuleScaling::powerOkVolts;
+    rtData.PowerOK = rtData.Voltage >= ModuleScaling::powerOkVolts;
     VM_T_Filter();
 
-    RTData.FaultFlags = report[rtFaultFlags] & rtFaultFlagsMask;
-    RTData.TickRate = qint32(LE16(report, rtTickRateLE)) * ModuleScaling::tickRatePerCount;
-    RTData.DriverStatus = report[rtDriverStatus];
-    RTData.DriverMode = report[rtDriverMode];
-    if (RTData.DriverMode == DriverMode::autoRun)
+    rtData.FaultFlags = report[rtFaultFlags] & rtFaultFlagsMask;
+    rtData.TickRate = qint32(LE16(report, rtTickRateLE)) * ModuleScaling::tickRatePerCount;
+    rtData.DriverStatus = report[rtDriverStatus];
+    rtData.DriverMode = report[rtDriverMode];
+    if (rtData.DriverMode == DriverMode::autoRun)
         DriverSettings.AutoRunMode = true;
 
     const unsigned char pins = report[rtInputPins];
-    RTData.InputPins = pins;
-    RTData.InpBootloaderOverride = pins & pinBootloaderOverride;
-    RTData.InpSleep = pins & pinEnable;
-    RTData.InpStep = pins & pinStep;
-    RTData.InpDir = pins & pinDir;
-    RTData.InpBIN1 = pins & pinBIN1;
-    RTData.InpBIN2 = pins & pinBIN2;
-    RTData.InpEndSwitch = pins & pinEndSwitch;
-    RTData.DriverEnabled = pins & pinEnable;
+    rtData.InputPins = pins;
+    rtData.InpBootloaderOverride = pins & pinBootloaderOverride;
+    rtData.InpSleep = pins & pinEnable;
+    rtData.InpStep = pins & pinStep;
+    rtData.InpDir = pins & pinDir;
+    rtData.InpBIN1 = pins & pinBIN1;
+    rtData.InpBIN2 = pins & pinBIN2;
+    rtData.InpEndSwitch = pins & pinEndSwitch;
+    rtData.DriverEnabled = pins & pinEnable;
 
-    RTData.GainCode = report[rtGainCode] & rtGainCodeMask;
-    RTData.CurrentCode = report[rtCurrentCode];
-    if (RTData.PowerOK && RTData.DriverEnabled && RTData.FaultFlags == 0)
-        RTData.MotorCurrent =
-            RTData.CurrentCode * ModuleScaling::currentReferenceVolts /
-            (ModuleScaling::senseFactor * ModuleScaling::gainTable[RTData.GainCode]);
+    rtData.GainCode = report[rtGainCode] & rtGainCodeMask;
+    rtData.CurrentCode = report[rtCurrentCode];
+    if (rtData.PowerOK && rtData.DriverEnabled && rtData.FaultFlags == 0)
+        rtData.MotorCurrent =
+            rtData.CurrentCode * ModuleScaling::currentReferenceVolts /
+            (ModuleScaling::senseFactor * ModuleScaling::gainTable[rtData.GainCode]);
     else
-        RTData.MotorCurrent = 0.0;
+        rtData.MotorCurrent = 0.0;
 
-    RTData.CurrentPosition = qint32(BE32(report, rtCurrentPosition));
-    RTData.CurrentSpeed = qint32(BE32(report, rtCurrentSpeed));
+    rtData.CurrentPosition = qint32(BE32(report, rtCurrentPosition));
+    rtData.CurrentSpeed = qint32(BE32(report, rtCurrentSpeed));
 }
 
 void ZorvekDRV::VM_T_Filter()
 {
     constexpr int last = RTDataRecord::historyLength - 1;
     for (int i = last; i > 0; --i) {
-        RTData.VoltageHistory[i] = RTData.VoltageHistory[i - 1];
-        RTData.TemperatureHistory[i] = RTData.TemperatureHistory[i - 1];
+        rtData.VoltageHistory[i] = rtData.VoltageHistory[i - 1];
+        rtData.TemperatureHistory[i] = rtData.TemperatureHistory[i - 1];
     }
-    RTData.VoltageHistory[0] = RTData.Voltage;
-    RTData.TemperatureHistory[0] = RTData.Temperature;
-    RTData.FilteredVoltage = MiddleMean(RTData.VoltageHistory);
-    RTData.FilteredTemperature = MiddleMean(RTData.TemperatureHistory);
+    rtData.VoltageHistory[0] = rtData.Voltage;
+    rtData.TemperatureHistory[0] = rtData.Temperature;
+    rtData.FilteredVoltage = MiddleMean(rtData.VoltageHistory);
+    rtData.FilteredTemperature = MiddleMean(rtData.TemperatureHistory);
 }
 
 void DecodeDeviceInfo(const unsigned char* report, DeviceInfoRecord& info)
@@ -217,9 +217,9 @@ bool IsDeviceInfoReply(const unsigned char* report)
 
 void ZorvekDRV::Buffer2DeviceInfo(const unsigned char* report)
 {
-    DecodeDeviceInfo(report, DeviceInfo);
-    RTData.Temperature = DeviceInfo.Temperature;
-    scramblingKey = ScramblingKeyOf(DeviceInfo);
+    DecodeDeviceInfo(report, deviceInfo);
+    rtData.Temperature = deviceInfo.Temperature;
+    scramblingKey = ScramblingKeyOf(deviceInfo);
 }
 
 QString DecodeDriverName(const unsigned char* bytes, int count)

@@ -37,7 +37,7 @@ QList<ModuleListing> ListModules(bool readInfo, int replyTimeoutMs)
         module.product = listed.product;
         if (zorvekDrv.Holds(module.path)) {
             module.state = ModuleListing::State::Connected;
-            module.info = zorvekDrv.DeviceInfo;
+            module.info = zorvekDrv.DeviceInfo();
         } else if (readInfo) {
             ModuleLink link;
             switch (link.Open(module.path)) {

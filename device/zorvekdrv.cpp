@@ -49,6 +49,13 @@ void ZorvekDRV::Shutdown()
     busy = 0;
 }
 
+void ZorvekDRV::ForgetModules()
+{
+    rtData = RTDataRecord();
+    deviceInfo = DeviceInfoRecord();
+    rememberedSerial.clear();
+}
+
 bool ZorvekDRV::IsWatchingBus() const
 {
     return usbEnumTimer->isActive();

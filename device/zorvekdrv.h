@@ -90,16 +90,21 @@ public:
     ZorvekDRV();
     ~ZorvekDRV() override;
 
-    // --- Command members (device/commands.cpp) ---
-    quint32 stepFrequency = 0; // |f| of the last SetStepFrequency
+private:
+    // --- What the last SetStepFrequency set (device/commands.cpp) ---
+    quint32 stepFrequency = 0; // |f|
     quint8 stepDirection = 1;  // 1 forward or stop, 0 reverse
     quint32 stepPeriod = 0;    // step clock ticks - 1
-    quint8 buttonNumber = 0;   // 0 none, 1 BIN1, 2 BIN2
-
+public:
     // --- Records ---
-    RTDataRecord RTData;         // device/incomingreports.cpp
-    DeviceInfoRecord DeviceInfo; // device/incomingreports.cpp
-    qint32 rtReportCount = 0;    // counted by the window's DisplayRTData, never reset
+    // The last real-time report and device-info reply, as decoded
+    // (device/incomingreports.cpp); each is announced by its signal.
+    const RTDataRecord& RTData() const { return rtData; }
+    const DeviceInfoRecord& DeviceInfo() const { return deviceInfo; }
+    // Forgets what modules told and what the operator agreed for them: the
+    // live values, the identity and a module remembered for an update, as a
+    // new process has them.
+    void ForgetModules();
     DriverSettingsRecord DriverSettings;
     RegisterImage Registers;
     TrajectoryData Trajectory;
@@ -109,14 +114,21 @@ public:
     SettingsLimits settingsLimits;
 
     // --- Firmware members (firmware/) ---
-    QString rememberedSerial; // a module the operator agreed to restart for an update
-    int fwProgressValue = 0;  // sector * 128 + subsector of the report about to be sent
+    // The serial of a module the operator agreed to restart for an update;
+    // its boot loader takes the update without asking again. Empty: none.
+    const QString& RememberedSerial() const { return rememberedSerial; }
+
+private:
+    RTDataRecord rtData;
+    DeviceInfoRecord deviceInfo;
+    QString rememberedSerial;
 
 signals:
     void newDriverInfoAvailable();
     void newDriverValuesAvailable();
     void newRTDataAvailable();
-    void newFWProgressValueAvailable();
+    // sector * 128 + subsector of the update report about to be sent
+    void newFWProgressValueAvailable(int progress);
 
 public slots:
     void USBEnumTimerHandler();                                    // device/hidlink.cpp
@@ -263,7 +275,8 @@ public:
     // Both send nothing, with a log line, for a value outside its valid set.
     void WritePWM();
     void WriteTrajectory();
-    void TestButtons();
+    // button: 0 none, 1 BIN1, 2 BIN2
+    void TestButtons(int button);
     void ResetFaults();
 
     // --- Incoming reports (device/incomingreports.cpp) ---

@@ -31,7 +31,7 @@ bool AskOperator(ZorvekDRV& drv, const QString& title, const QString& text)
 
 FirmwareCheck ZorvekDRV::CheckFirmware()
 {
-    const DeviceInfoRecord& info = DeviceInfo;
+    const DeviceInfoRecord& info = deviceInfo;
     const auto updated = [](bool written) {
         return written ? FirmwareCheck::Updated : FirmwareCheck::UpdateFailed;
     };

@@ -57,8 +57,7 @@ bool ZorvekDRV::FullUpdate()
         outputReport[OutputReport::blSubsector] = static_cast<unsigned char>(subsector);
         std::copy(flash + offset, flash + offset + subsectorBytes,
                   outputReport + OutputReport::blData);
-        fwProgressValue = sector * ModuleFlash::subsectorsPerSector + subsector;
-        emit newFWProgressValueAvailable();
+        emit newFWProgressValueAvailable(sector * ModuleFlash::subsectorsPerSector + subsector);
         SendHIDReport();
     }
     if (!connected) {

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ReportFeed::Report& report : ReportFeed::WholeReports(data, size)) {
         drv.Buffer2DeviceInfo(report.data());
 
-        const DeviceInfoRecord& info = drv.DeviceInfo;
+        const DeviceInfoRecord& info = drv.DeviceInfo();
         Fuzz::Require(info.SerialText.size() == serialTextLength,
                       "the serial text has four groups of eight hex digits");
         Fuzz::Require(info.BootloaderMode ==

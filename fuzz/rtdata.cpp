@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZorvekDRV drv;
     ReportFeed::ThroughReceiveTick(drv, data, size, ReplyType::rtData);
 
-    const RTDataRecord& rt = drv.RTData;
+    const RTDataRecord& rt = drv.RTData();
     Fuzz::Require(rt.GainCode >= 0 && rt.GainCode <= 3, "the gain code indexes the gain table");
     Fuzz::Require(rt.FaultFlags >= 0 && rt.FaultFlags <= InputReport::rtFaultFlagsMask,
                   "only the six fault bits are kept");

@@ -42,8 +42,7 @@ public:
         zorvekDrv.DriverSettings = DriverSettingsRecord();
         zorvekDrv.Registers = RegisterImage();
         zorvekDrv.Trajectory = TrajectoryData();
-        zorvekDrv.DeviceInfo = DeviceInfoRecord();
-        zorvekDrv.RTData = RTDataRecord();
+        zorvekDrv.ForgetModules();
         workbenchMode = false;
         VirtualBus::Reset();
         VirtualBus::SetManualClock(true);

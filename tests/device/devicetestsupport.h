@@ -24,8 +24,7 @@ public:
         QFile::remove(logFileName);
         logger = std::make_unique<Logger>(nullptr, logFileName);
         AttachLogger();
-        zorvekDrv.DeviceInfo = DeviceInfoRecord();
-        zorvekDrv.RTData = RTDataRecord();
+        zorvekDrv.ForgetModules();
         zorvekDrv.SetBusy(false);
         VirtualBus::Reset();
         VirtualBus::SetManualClock(true);

@@ -40,7 +40,7 @@ private slots:
         // The update's waits run on the real clock, as the command line's do.
         VirtualBus::SetManualClock(false);
         zorvekDrv.SetPrompt(&prompt);
-        zorvekDrv.rememberedSerial.clear();
+        zorvekDrv.ForgetModules();
     }
     void cleanup()
     {

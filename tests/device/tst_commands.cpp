@@ -34,14 +34,7 @@ const std::vector<CatalogueEntry>& Catalogue()
         {[] { zorvekDrv.SaveDriverValues(); }, {130}, -1, 0, "Saving Zorvek driver values..."},
         {[] { zorvekDrv.StopTrajectory(); }, {178}, -1, 0, "Stop trajectory..."},
         {[] { zorvekDrv.SetHome(); }, {179}, -1, 0, "Settign home..."},
-        {[] {
-             zorvekDrv.buttonNumber = 2;
-             zorvekDrv.TestButtons();
-         },
-         {180},
-         3,
-         2,
-         "Testing buttons..."},
+        {[] { zorvekDrv.TestButtons(2); }, {180}, 3, 2, "Testing buttons..."},
         {[] { zorvekDrv.GetDriverValues(); },
          {129, 129, 136, 136},
          -1,
@@ -110,7 +103,6 @@ private slots:
         if (expected.dataPosition >= 0)
             QCOMPARE(int(LastReceived().report[expected.dataPosition]), expected.dataValue);
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore), QStringList{expected.logLine});
-        QCOMPARE(int(zorvekDrv.buttonNumber), 0);
     }
 
     void stepFrequency_data()
@@ -136,8 +128,6 @@ private slots:
         QCOMPARE(module->ReceivedCodes(), std::vector<int>{144});
         QCOMPARE(LE32At(LastReceived().report, 21), period);
         QCOMPARE(int(LastReceived().report[25]), direction);
-        QCOMPARE(zorvekDrv.stepPeriod, period);
-        QCOMPARE(int(zorvekDrv.stepDirection), frequency >= 0 ? 1 : 0);
     }
 
     void pwmSettings_data()

@@ -59,8 +59,8 @@ private slots:
         RTReport report;
         report.Set16(InputReport::rtSupplyVoltage, raw);
         report.Decode(drv);
-        QVERIFY(qAbs(drv.RTData.Voltage - volts) < 1e-9);
-        QCOMPARE(drv.RTData.PowerOK, powerOk);
+        QVERIFY(qAbs(drv.RTData().Voltage - volts) < 1e-9);
+        QCOMPARE(drv.RTData().PowerOK, powerOk);
     }
 
     // Temperature is smoothed report by report; the five-entry filter starts
@@ -73,13 +73,13 @@ private slots:
         const double voltageShare[] = {0.0, 1.0 / 3, 2.0 / 3, 1.0, 1.0};
         for (int i = 0; i < 5; ++i) {
             report.Decode(drv);
-            QCOMPARE(drv.RTData.Temperature, temperatures[i]);
+            QCOMPARE(drv.RTData().Temperature, temperatures[i]);
             QVERIFY2(
-                qAbs(drv.RTData.FilteredVoltage - volts168 * voltageShare[i]) < 1e-9,
-                qPrintable(QString("report %1: %2").arg(i + 1).arg(drv.RTData.FilteredVoltage)));
+                qAbs(drv.RTData().FilteredVoltage - volts168 * voltageShare[i]) < 1e-9,
+                qPrintable(QString("report %1: %2").arg(i + 1).arg(drv.RTData().FilteredVoltage)));
         }
         // The filter drops the smallest and the largest of the last five.
-        QCOMPARE(drv.RTData.FilteredTemperature, (30.0 + 35.0 + 37.5) / 3);
+        QCOMPARE(drv.RTData().FilteredTemperature, (30.0 + 35.0 + 37.5) / 3);
     }
 
     void motorCurrent_data()
@@ -106,8 +106,8 @@ private slots:
         report.bytes[InputReport::rtFaultFlags] = quint8(faults);
         report.Set16(InputReport::rtSupplyVoltage, rawVolts);
         report.Decode(drv);
-        QVERIFY(qAbs(drv.RTData.MotorCurrent - amperes) < 1e-9);
-        QCOMPARE(drv.RTData.FaultFlags, faults);
+        QVERIFY(qAbs(drv.RTData().MotorCurrent - amperes) < 1e-9);
+        QCOMPARE(drv.RTData().FaultFlags, faults);
     }
 
     void statusFieldsAndMotion()
@@ -126,15 +126,15 @@ private slots:
         report.bytes[InputReport::rtInputPins] = 0x7F & ~InputReport::pinStep;
         report.Decode(drv);
 
-        QCOMPARE(drv.RTData.TickRate, 200000);
-        QCOMPARE(drv.RTData.CurrentPosition, -2);
-        QCOMPARE(drv.RTData.CurrentSpeed, 70000);
-        QCOMPARE(drv.RTData.DriverStatus, 2);
-        QCOMPARE(drv.RTData.DriverMode, 4);
-        QCOMPARE(drv.RTData.FaultFlags, 0x06);
-        QVERIFY(drv.RTData.InpBootloaderOverride && drv.RTData.InpSleep && !drv.RTData.InpStep &&
-                drv.RTData.InpDir && drv.RTData.InpBIN1 && drv.RTData.InpBIN2 &&
-                drv.RTData.InpEndSwitch && drv.RTData.DriverEnabled);
+        QCOMPARE(drv.RTData().TickRate, 200000);
+        QCOMPARE(drv.RTData().CurrentPosition, -2);
+        QCOMPARE(drv.RTData().CurrentSpeed, 70000);
+        QCOMPARE(drv.RTData().DriverStatus, 2);
+        QCOMPARE(drv.RTData().DriverMode, 4);
+        QCOMPARE(drv.RTData().FaultFlags, 0x06);
+        QVERIFY(drv.RTData().InpBootloaderOverride && drv.RTData().InpSleep &&
+                !drv.RTData().InpStep && drv.RTData().InpDir && drv.RTData().InpBIN1 &&
+                drv.RTData().InpBIN2 && drv.RTData().InpEndSwitch && drv.RTData().DriverEnabled);
         QVERIFY(!drv.DriverSettings.AutoRunMode);
     }
 
@@ -221,19 +221,25 @@ private slots:
         std::memcpy(r + 24, serial, 16);
         r[44] = 0x01;
         r[45] = 0x40; // 40 degC
-        drv.RTData.Temperature = 12.0;
+        // A real-time report at 24 degC, smoothed from 0 to 12 degC.
+        unsigned char rt[InputReport::size] = {};
+        rt[InputReport::replyType] = ReplyType::rtData;
+        rt[InputReport::rtTemperature + 1] = 0xC0;
+        drv.Buffer2RTData(rt);
+        QCOMPARE(drv.RTData().Temperature, 12.0);
         drv.Buffer2DeviceInfo(r);
 
-        QCOMPARE(drv.DeviceInfo.SerialText, QString("0x4B5A6901-0x0F1E2D3C-0x9ABCDEF0-0x12345678"));
+        QCOMPARE(drv.DeviceInfo().SerialText,
+                 QString("0x4B5A6901-0x0F1E2D3C-0x9ABCDEF0-0x12345678"));
         QCOMPARE(drv.ScramblingKey(), quint32(0xCCCCCCB5));
-        QCOMPARE(drv.DeviceInfo.FirmwareCurrent, current);
-        QCOMPARE(drv.DeviceInfo.BootloaderMode, bootloader);
-        QCOMPARE(drv.DeviceInfo.SignatureValid, signatureValid);
-        QCOMPARE(drv.DeviceInfo.Signature, signature);
-        QCOMPARE(int(drv.DeviceInfo.BootloaderVersionLow), 0x03);
-        QCOMPARE(int(drv.DeviceInfo.Byte6), 0x42);
-        QCOMPARE(drv.DeviceInfo.Temperature, 40.0);
-        QCOMPARE(drv.RTData.Temperature, 40.0); // restarts the smoothing
+        QCOMPARE(drv.DeviceInfo().FirmwareCurrent, current);
+        QCOMPARE(drv.DeviceInfo().BootloaderMode, bootloader);
+        QCOMPARE(drv.DeviceInfo().SignatureValid, signatureValid);
+        QCOMPARE(drv.DeviceInfo().Signature, signature);
+        QCOMPARE(int(drv.DeviceInfo().BootloaderVersionLow), 0x03);
+        QCOMPARE(int(drv.DeviceInfo().Byte6), 0x42);
+        QCOMPARE(drv.DeviceInfo().Temperature, 40.0);
+        QCOMPARE(drv.RTData().Temperature, 40.0); // restarts the smoothing
     }
 };
 

@@ -64,7 +64,7 @@ private slots:
         QVERIFY(module.Received().back().scrambled);
         QVERIFY(zorvekDrv.IsConnected());
         QCOMPARE(zorvekDrv.ScramblingKey(), module.Key());
-        QCOMPARE(zorvekDrv.DeviceInfo.SerialText, Serial(module));
+        QCOMPARE(zorvekDrv.DeviceInfo().SerialText, Serial(module));
         QVERIFY(zorvekDrv.IsReceiving());
         QVERIFY(!zorvekDrv.IsBusy());
         QCOMPARE(infoSpy.count(), 2); // on opening and at the end of the exchange
@@ -92,8 +92,8 @@ private slots:
         QCOMPARE(valuesSpy.count(), 2);
         QCOMPARE(rtSpy.count(), 1);
         QCOMPARE(zorvekDrv.DriverSettings.DriverName, QString("Axis X"));
-        QCOMPARE(zorvekDrv.RTData.CurrentPosition, -2);
-        QCOMPARE(zorvekDrv.RTData.DriverMode, int(DriverMode::trajectory));
+        QCOMPARE(zorvekDrv.RTData().CurrentPosition, -2);
+        QCOMPARE(zorvekDrv.RTData().DriverMode, int(DriverMode::trajectory));
         const QStringList oneName = {"Device HID read OK (64 bytes).", "Device name: Axis X"};
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore), oneName + oneName);
     }
@@ -133,9 +133,9 @@ private slots:
         VirtualModule& module = DeviceFixture::PlugAndConnect();
         VirtualBus::AdvanceClock(40); // past the filter's warm-up
         zorvekDrv.USBRXTimerHandler();
-        QVERIFY(zorvekDrv.RTData.Voltage > 8.0);
-        const double filtered = zorvekDrv.RTData.FilteredVoltage;
-        QCOMPARE(filtered, zorvekDrv.RTData.Voltage);
+        QVERIFY(zorvekDrv.RTData().Voltage > 8.0);
+        const double filtered = zorvekDrv.RTData().FilteredVoltage;
+        QCOMPARE(filtered, zorvekDrv.RTData().Voltage);
 
         VirtualBus::Unplug(module);
         QSignalSpy infoSpy(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable);
@@ -148,8 +148,8 @@ private slots:
         QVERIFY(!zorvekDrv.IsConnected());
         QVERIFY(!zorvekDrv.IsReceiving());
         QCOMPARE(zorvekDrv.ScramblingKey(), 0u);
-        QCOMPARE(zorvekDrv.RTData.Voltage, 0.0);
-        QCOMPARE(zorvekDrv.RTData.FilteredVoltage, filtered); // kept
+        QCOMPARE(zorvekDrv.RTData().Voltage, 0.0);
+        QCOMPARE(zorvekDrv.RTData().FilteredVoltage, filtered); // kept
         QCOMPARE(infoSpy.count(), 1);
         QCOMPARE(rtSpy.count(), 1);
 
@@ -209,7 +209,7 @@ private slots:
         VirtualModule& module = DeviceFixture::PlugAndConnect(config);
         QCOMPARE(DeviceFixture::LogLines(), HandshakeLines(module));
         QCOMPARE(module.ReceivedCodes(), (std::vector<int>{1, 129, 129, 136, 136, 193, 193}));
-        QVERIFY(zorvekDrv.DeviceInfo.BootloaderMode);
+        QVERIFY(zorvekDrv.DeviceInfo().BootloaderMode);
         QVERIFY(zorvekDrv.IsConnected());
     }
 
@@ -221,7 +221,7 @@ private slots:
         zorvekDrv.USBRXTimerHandler(); // the name replies
         QList<int> positions;
         QMetaObject::Connection watch = connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, [&] {
-            positions.append(zorvekDrv.RTData.CurrentPosition);
+            positions.append(zorvekDrv.RTData().CurrentPosition);
         });
         constexpr int backlog = 35;
         for (int i = 1; i <= backlog; ++i) {

@@ -48,7 +48,7 @@ private slots:
         auto window = std::make_unique<MainWindow>(nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(module.IsStreaming(), 5000);
         QVERIFY(zorvekDrv.IsConnected());
-        QTRY_VERIFY_WITH_TIMEOUT(zorvekDrv.RTData.PowerOK, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(zorvekDrv.RTData().PowerOK, 5000);
         window.reset();
         QVERIFY(!zorvekDrv.IsConnected());
         QCOMPARE(VirtualBus::OpenHandles(module), 0);
@@ -74,7 +74,7 @@ private slots:
         zorvekDrv.USBEnumTimerHandler();
         VirtualBus::AdvanceClock(10);
         zorvekDrv.USBRXTimerHandler();
-        QCOMPARE(zorvekDrv.RTData.DriverMode, mode);
+        QCOMPARE(zorvekDrv.RTData().DriverMode, mode);
         module.ClearReceived();
 
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -17,10 +17,10 @@ public:
     FirmwareFixture()
     {
         zorvekDrv.SetPrompt(&prompt);
-        zorvekDrv.rememberedSerial.clear();
+        zorvekDrv.ForgetModules();
     }
 
-    ~FirmwareFixture() { zorvekDrv.rememberedSerial.clear(); }
+    ~FirmwareFixture() { zorvekDrv.ForgetModules(); }
 
     // A module of the given program, signature and application version.
     static VirtualModule::Config ModuleConfig(bool bootloader, bool signatureValid,

@@ -14,6 +14,9 @@ const QString restartText = "Device firmware mismatch detected. Device FW versio
 const QString corruptionText = "Device firmware corruption detected. Click OK to update the FW.";
 // The serial of some other module, remembered before the test's module connects.
 const QString otherSerial = "0x01020304-0x05060708-0x090A0B0C-0x0D0E0F10";
+// The same serial as the module stores it: the text shows its last group first.
+const ModuleScrambler::Serial otherSerialBytes = {0x0D, 0x0E, 0x0F, 0x10, 0x09, 0x0A, 0x0B, 0x0C,
+                                                  0x05, 0x06, 0x07, 0x08, 0x01, 0x02, 0x03, 0x04};
 
 enum class Remembered
 {
@@ -76,6 +79,19 @@ private slots:
             << u;
     }
 
+    // The operator agreed earlier to update another module: it restarted
+    // into its boot loader and stays away.
+    static void RememberOtherModule()
+    {
+        ModalAnswerer agree(QDialogButtonBox::Ok);
+        VirtualModule::Config config = FirmwareFixture::ModuleConfig(false, true, 0x19);
+        config.serial = otherSerialBytes;
+        VirtualModule& other = FirmwareFixture::PlugAndConnect(config);
+        VirtualBus::Unplug(other);
+        QCOMPARE(zorvekDrv.RememberedSerial(), otherSerial);
+        QVERIFY(!zorvekDrv.IsConnected());
+    }
+
     void rows()
     {
         QFETCH(bool, bootloader);
@@ -88,17 +104,18 @@ private slots:
         QFETCH(bool, restarted);
         QFETCH(Remembered, remembered);
 
-        zorvekDrv.rememberedSerial = otherSerial;
+        RememberOtherModule();
+        const int logBefore = FirmwareFixture::LogCount();
         ModalAnswerer answerer(static_cast<QDialogButtonBox::StandardButton>(answer));
         VirtualModule& module = FirmwareFixture::PlugAndConnect(FirmwareFixture::ModuleConfig(
             bootloader, signatureValid, static_cast<quint8>(versionMinor)));
-        QVERIFY(zorvekDrv.DeviceInfo.SerialText == QString::fromStdString(module.SerialText()));
+        QVERIFY(zorvekDrv.DeviceInfo().SerialText == QString::fromStdString(module.SerialText()));
 
         // The question the operator saw, and its text in the log after the answer.
         QCOMPARE(answerer.seen().count, title.isEmpty() ? 0 : 1);
         QCOMPARE(answerer.seen().title, title);
         QCOMPARE(answerer.seen().text, text);
-        const QStringList lines = FirmwareFixture::LogLines();
+        const QStringList lines = FirmwareFixture::LogLinesFrom(logBefore);
         QCOMPARE(lines.contains(text), !text.isEmpty());
         if (!text.isEmpty())
             QVERIFY(lines.indexOf(text) < lines.indexOf("Getting Zorvek driver values..."));
@@ -114,19 +131,19 @@ private slots:
 
         switch (remembered) {
         case Remembered::Unchanged:
-            QCOMPARE(zorvekDrv.rememberedSerial, otherSerial);
+            QCOMPARE(zorvekDrv.RememberedSerial(), otherSerial);
             break;
         case Remembered::Emptied:
-            QVERIFY(zorvekDrv.rememberedSerial.isEmpty());
+            QVERIFY(zorvekDrv.RememberedSerial().isEmpty());
             break;
         case Remembered::ThisModule:
-            QCOMPARE(zorvekDrv.rememberedSerial, QString::fromStdString(module.SerialText()));
+            QCOMPARE(zorvekDrv.RememberedSerial(), QString::fromStdString(module.SerialText()));
             break;
         }
         if (updated) {
             FirmwareFixture::RestartAndReconnect();
-            QVERIFY(!zorvekDrv.DeviceInfo.BootloaderMode);
-            QVERIFY(zorvekDrv.DeviceInfo.FirmwareCurrent);
+            QVERIFY(!zorvekDrv.DeviceInfo().BootloaderMode);
+            QVERIFY(zorvekDrv.DeviceInfo().FirmwareCurrent);
         }
     }
 };

@@ -25,8 +25,7 @@ private slots:
     void init()
     {
         zorvekDrv.Shutdown();
-        zorvekDrv.DeviceInfo = DeviceInfoRecord();
-        zorvekDrv.rememberedSerial.clear();
+        zorvekDrv.ForgetModules();
         VirtualBus::Reset();
         VirtualBus::SetManualClock(true);
         window = std::make_unique<MainWindow>(nullptr);
@@ -67,8 +66,8 @@ private slots:
         QTRY_VERIFY(!zorvekDrv.IsConnected());
         VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
         QTRY_VERIFY(zorvekDrv.IsConnected());
-        QVERIFY(!zorvekDrv.DeviceInfo.BootloaderMode);
-        QVERIFY(zorvekDrv.DeviceInfo.FirmwareCurrent);
+        QVERIFY(!zorvekDrv.DeviceInfo().BootloaderMode);
+        QVERIFY(zorvekDrv.DeviceInfo().FirmwareCurrent);
     }
 
     void restartButton()
@@ -87,7 +86,7 @@ private slots:
         QVERIFY(!codes.empty());
         QCOMPARE(codes.front(), int(Command::getDeviceInfo));
         QVERIFY(LogPane().contains("Getting Zorvek device info..."));
-        QVERIFY(zorvekDrv.DeviceInfo.BootloaderMode);
+        QVERIFY(zorvekDrv.DeviceInfo().BootloaderMode);
     }
 };
 

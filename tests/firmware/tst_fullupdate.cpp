@@ -70,26 +70,26 @@ private slots:
         VirtualModule& module =
             FirmwareFixture::PlugAndConnect(FirmwareFixture::ModuleConfig(false, true, 0x19));
         QCOMPARE(answerer.seen().count, 1);
-        QCOMPARE(zorvekDrv.rememberedSerial, QString::fromStdString(module.SerialText()));
+        QCOMPARE(zorvekDrv.RememberedSerial(), QString::fromStdString(module.SerialText()));
         QVERIFY(!VirtualBus::IsPlugged(module));
         QVERIFY(!zorvekDrv.IsConnected());
 
         const int before = FirmwareFixture::LogLines().size();
         FirmwareFixture::RestartAndReconnect();
-        QVERIFY(zorvekDrv.DeviceInfo.BootloaderMode);
-        QVERIFY(zorvekDrv.DeviceInfo.SignatureValid);
+        QVERIFY(zorvekDrv.DeviceInfo().BootloaderMode);
+        QVERIFY(zorvekDrv.DeviceInfo().SignatureValid);
         QCOMPARE(answerer.seen().count, 1);
-        QVERIFY(zorvekDrv.rememberedSerial.isEmpty());
+        QVERIFY(zorvekDrv.RememberedSerial().isEmpty());
         const QStringList lines = FirmwareFixture::LogLinesFrom(before);
         QVERIFY(lines.contains("All CRCs OK."));
         QVERIFY(lines.contains("Writing signature."));
 
         FirmwareFixture::RestartAndReconnect();
         QVERIFY(zorvekDrv.IsConnected());
-        QVERIFY(!zorvekDrv.DeviceInfo.BootloaderMode);
-        QCOMPARE(zorvekDrv.DeviceInfo.AppVersionHigh, quint8(0x01));
-        QCOMPARE(zorvekDrv.DeviceInfo.AppVersionLow, quint8(0x21));
-        QVERIFY(zorvekDrv.DeviceInfo.FirmwareCurrent);
+        QVERIFY(!zorvekDrv.DeviceInfo().BootloaderMode);
+        QCOMPARE(zorvekDrv.DeviceInfo().AppVersionHigh, quint8(0x01));
+        QCOMPARE(zorvekDrv.DeviceInfo().AppVersionLow, quint8(0x21));
+        QVERIFY(zorvekDrv.DeviceInfo().FirmwareCurrent);
         QCOMPARE(answerer.seen().count, 1);
         QVERIFY(module.IsStreaming());
     }
@@ -105,13 +105,14 @@ private slots:
         QList<int> progress;
         bool announcedBeforeSend = true;
         QObject context;
-        QObject::connect(&zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, &context, [&] {
-            progress.append(zorvekDrv.fwProgressValue);
-            const auto& received = module.Received();
-            const int sent = static_cast<int>(received.size());
-            // Six erases, then one write per earlier value.
-            announcedBeforeSend = announcedBeforeSend && sent == 6 + progress.size() - 1;
-        });
+        QObject::connect(
+            &zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, &context, [&](int value) {
+                progress.append(value);
+                const auto& received = module.Received();
+                const int sent = static_cast<int>(received.size());
+                // Six erases, then one write per earlier value.
+                announcedBeforeSend = announcedBeforeSend && sent == 6 + progress.size() - 1;
+            });
         zorvekDrv.FullUpdate();
 
         QCOMPARE(FirmwareFixture::LogLinesFrom(before), UpdateLines(AllChecksumsOk())
@@ -225,7 +226,7 @@ private slots:
             ModalAnswerer answerer(QDialogButtonBox::Cancel);
             zorvekDrv.RestartDevice();
             FirmwareFixture::RestartAndReconnect();
-            QVERIFY(zorvekDrv.DeviceInfo.BootloaderMode);
+            QVERIFY(zorvekDrv.DeviceInfo().BootloaderMode);
             QCOMPARE(answerer.seen().title, QString("Device firmware corruption detected."));
         }
     }

@@ -234,8 +234,8 @@ private slots:
         QVERIFY(ui->cbEnableAutoRun->isChecked());
         QVERIFY(zorvekDrv.DriverSettings.AutoRunMode);
         fixture->Step(1000);
-        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::autoRun);
-        QCOMPARE(zorvekDrv.RTData.CurrentSpeed, 1000);
+        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::autoRun);
+        QCOMPARE(zorvekDrv.RTData().CurrentSpeed, 1000);
         fixture->ForgetCommands();
 
         ui->cbEnableAutoRunPosCtrl->setChecked(false);
@@ -264,7 +264,7 @@ private slots:
         ui->cbEnableBINxButtonsPosCtrl->setChecked(true);
         ui->btnTestBIN1->setEnabled(true); // as the constraint check does in BINx mode
         fixture->Step(20);
-        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::binxUpDown);
+        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::binxUpDown);
         fixture->ForgetCommands();
 
         ui->btnTestBIN1->click();
@@ -272,17 +272,16 @@ private slots:
         const auto sent = fixture->Commands(Command::testButtons);
         QCOMPARE(int(sent.size()), 1);
         QCOMPARE(int(sent[0].report[OutputReport::buttonNumber]), 1);
-        QCOMPARE(int(zorvekDrv.buttonNumber), 0);
         QVERIFY(ui->pteLog->toPlainText().endsWith("Testing buttons..."));
         fixture->Step(3000);
-        QCOMPARE(zorvekDrv.RTData.CurrentPosition, -1000);
+        QCOMPARE(zorvekDrv.RTData().CurrentPosition, -1000);
 
         // The module's own BIN2 input does the same with BIN2's steps.
         fixture->Module().LiveValues().SetInput(InputReport::pinBIN2, true);
         fixture->Step(3000);
         fixture->Module().LiveValues().SetInput(InputReport::pinBIN2, false);
-        QCOMPARE(zorvekDrv.RTData.CurrentPosition, 0);
-        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::binxUpDown);
+        QCOMPARE(zorvekDrv.RTData().CurrentPosition, 0);
+        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::binxUpDown);
     }
 
     // However often nested refreshes resumed the fan-in, one change of a
@@ -453,7 +452,7 @@ private slots:
 
         ui->sbFinPos->setValue(5000);
         fixture->Step(500);
-        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::trajectory);
+        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::trajectory);
         PressKey(&fixture->Window(), Qt::Key_Escape);
         QCOMPARE(int(fixture->Commands(Command::stopTrajectory).size()), 1);
         QVERIFY(ui->pteLog->toPlainText().endsWith("Stop trajectory..."));
@@ -465,30 +464,30 @@ private slots:
     {
         ui->sbFinPos->setValue(5000);
         fixture->Step(1000);
-        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::trajectory);
-        QVERIFY(zorvekDrv.RTData.CurrentSpeed > 0);
-        QVERIFY(zorvekDrv.RTData.CurrentPosition > 0);
+        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::trajectory);
+        QVERIFY(zorvekDrv.RTData().CurrentSpeed > 0);
+        QVERIFY(zorvekDrv.RTData().CurrentPosition > 0);
 
         fixture->Step(3000);
-        QCOMPARE(zorvekDrv.RTData.CurrentPosition, 5000);
-        QCOMPARE(zorvekDrv.RTData.CurrentSpeed, 0);
-        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::defaultStepDir);
+        QCOMPARE(zorvekDrv.RTData().CurrentPosition, 5000);
+        QCOMPARE(zorvekDrv.RTData().CurrentSpeed, 0);
+        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::defaultStepDir);
     }
 
     void stopDuringAMoveStopsShort()
     {
         ui->sbFinPos->setValue(5000);
         fixture->Step(1000);
-        const qint32 atStop = zorvekDrv.RTData.CurrentPosition;
+        const qint32 atStop = zorvekDrv.RTData().CurrentPosition;
 
         ui->btnStopTraj->click();
         fixture->Step(3000);
 
-        QCOMPARE(zorvekDrv.RTData.CurrentSpeed, 0);
-        QVERIFY(zorvekDrv.RTData.CurrentPosition > atStop);
-        QVERIFY2(zorvekDrv.RTData.CurrentPosition < 5000,
-                 qPrintable(QString::number(zorvekDrv.RTData.CurrentPosition)));
-        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::defaultStepDir);
+        QCOMPARE(zorvekDrv.RTData().CurrentSpeed, 0);
+        QVERIFY(zorvekDrv.RTData().CurrentPosition > atStop);
+        QVERIFY2(zorvekDrv.RTData().CurrentPosition < 5000,
+                 qPrintable(QString::number(zorvekDrv.RTData().CurrentPosition)));
+        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::defaultStepDir);
         QVERIFY(ui->pteLog->toPlainText().endsWith("Stop trajectory..."));
     }
 };

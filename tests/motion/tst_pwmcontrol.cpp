@@ -256,10 +256,10 @@ private slots:
         QCOMPARE(on, (std::vector<int>{Command::enableDriver, Command::writeDriverValues}));
         // The module follows the mode byte of command 128.
         fixture->Step(20);
-        QCOMPARE(zorvekDrv.RTData.DriverMode, DriverMode::dcMotor);
+        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::dcMotor);
         ui->sbPWM_A->setValue(20);
         fixture->Step(20);
-        QCOMPARE(zorvekDrv.RTData.DriverStatus, 5); // "Driver in PWM mode"
+        QCOMPARE(zorvekDrv.RTData().DriverStatus, 5); // "Driver in PWM mode"
         QCOMPARE(int(fixture->Module().Motion().pwm.aForward), 20);
     }
 };

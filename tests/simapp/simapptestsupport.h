@@ -23,9 +23,7 @@ public:
     SimAppFixture()
     {
         zorvekDrv.Shutdown();
-        zorvekDrv.RTData = RTDataRecord();
-        zorvekDrv.DeviceInfo = DeviceInfoRecord();
-        zorvekDrv.rememberedSerial.clear();
+        zorvekDrv.ForgetModules();
         VirtualBus::Reset();
         VirtualBus::SetManualClock(true);
         VirtualModule::Config config;
@@ -40,7 +38,7 @@ public:
 
     ~SimAppFixture()
     {
-        zorvekDrv.rememberedSerial.clear();
+        zorvekDrv.ForgetModules();
         bench.reset();
         window.reset();
         VirtualBus::Reset();

@@ -61,35 +61,35 @@ private slots:
         QVERIFY(sim->Connect());
         sim->ClickBench(button.toUtf8().constData());
         sim->Tick();
-        QCOMPARE(int(zorvekDrv.RTData.InputPins), pinMask);
+        QCOMPARE(int(zorvekDrv.RTData().InputPins), pinMask);
         sim->ClickBench(button.toUtf8().constData());
         sim->Tick();
-        QCOMPARE(int(zorvekDrv.RTData.InputPins), 0);
+        QCOMPARE(int(zorvekDrv.RTData().InputPins), 0);
     }
 
     void enableSwitchWakesTheDriverUntilIdle()
     {
         QVERIFY(sim->Connect());
         sim->Tick();
-        QCOMPARE(zorvekDrv.RTData.DriverStatus, int(ModuleDriverStatus::sleep));
+        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::sleep));
         sim->ClickBench("pbInputEnable");
         sim->Tick();
-        QVERIFY(zorvekDrv.RTData.DriverEnabled);
-        QCOMPARE(zorvekDrv.RTData.DriverStatus, int(ModuleDriverStatus::active));
-        const double running = zorvekDrv.RTData.MotorCurrent;
+        QVERIFY(zorvekDrv.RTData().DriverEnabled);
+        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::active));
+        const double running = zorvekDrv.RTData().MotorCurrent;
 
         // Standing for 10 s it drops to the idle current its registers set.
         for (int second = 0; second < 11; ++second)
             sim->Tick(1000);
         sim->Tick();
-        QCOMPARE(zorvekDrv.RTData.DriverStatus, int(ModuleDriverStatus::idle));
-        QVERIFY(zorvekDrv.RTData.MotorCurrent > 0.0);
-        QVERIFY(zorvekDrv.RTData.MotorCurrent < running);
+        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::idle));
+        QVERIFY(zorvekDrv.RTData().MotorCurrent > 0.0);
+        QVERIFY(zorvekDrv.RTData().MotorCurrent < running);
 
         sim->ClickBench("pbInputEnable");
         sim->Tick();
-        QCOMPARE(zorvekDrv.RTData.DriverStatus, int(ModuleDriverStatus::sleep));
-        QCOMPARE(zorvekDrv.RTData.MotorCurrent, 0.0);
+        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::sleep));
+        QCOMPARE(zorvekDrv.RTData().MotorCurrent, 0.0);
     }
 
     void faultFlagShowsItsLine_data()
@@ -132,15 +132,15 @@ private slots:
         sim->ClickBench("pbInputEnable");
         sim->BenchWidget<QDoubleSpinBox>("dsbSupplyVoltage")->setValue(7.5);
         sim->Tick();
-        QVERIFY(!zorvekDrv.RTData.PowerOK);
-        QCOMPARE(zorvekDrv.RTData.DriverStatus, int(ModuleDriverStatus::noMotorPower));
+        QVERIFY(!zorvekDrv.RTData().PowerOK);
+        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::noMotorPower));
         QCOMPARE(sim->WindowWidget<QLabel>("lblFaultsStatus")->text(),
                  QString("No motor power available."));
 
         sim->BenchWidget<QDoubleSpinBox>("dsbSupplyVoltage")->setValue(12.0);
         sim->Tick();
-        QVERIFY(zorvekDrv.RTData.PowerOK);
-        QCOMPARE(zorvekDrv.RTData.DriverStatus, int(ModuleDriverStatus::active));
+        QVERIFY(zorvekDrv.RTData().PowerOK);
+        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::active));
     }
 
     // A hot surrounding drives the board over its limit: the driver reports
@@ -150,24 +150,24 @@ private slots:
         QVERIFY(sim->Connect());
         sim->ClickBench("pbInputEnable");
         sim->Tick();
-        const double running = zorvekDrv.RTData.MotorCurrent; // the registers' 2.2 A
+        const double running = zorvekDrv.RTData().MotorCurrent; // the registers' 2.2 A
         QVERIFY(running > 2.0);
 
         sim->BenchWidget<QDoubleSpinBox>("dsbAmbientTemperature")->setValue(95.0);
         const int limitSeconds = 200;
         for (int second = 0; second < limitSeconds; ++second) {
             sim->Tick(1000);
-            if (zorvekDrv.RTData.DriverStatus == ModuleDriverStatus::overheated)
+            if (zorvekDrv.RTData().DriverStatus == ModuleDriverStatus::overheated)
                 break;
         }
-        QCOMPARE(zorvekDrv.RTData.DriverStatus, int(ModuleDriverStatus::overheated));
+        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::overheated));
         // The report that said so came from a board over its limit.
-        QVERIFY(zorvekDrv.RTData.Temperature >
+        QVERIFY(zorvekDrv.RTData().Temperature >
                 sim->module->TemperatureLimit() - ModulePhysics::overheatHysteresisCelsius);
         QCOMPARE(sim->WindowWidget<QLabel>("lblDriverStatus")->text(),
                  QString("Driver Overheated"));
-        QVERIFY(zorvekDrv.RTData.MotorCurrent > 0.0);
-        QVERIFY(zorvekDrv.RTData.MotorCurrent < running / 2);
+        QVERIFY(zorvekDrv.RTData().MotorCurrent > 0.0);
+        QVERIFY(zorvekDrv.RTData().MotorCurrent < running / 2);
         sim->bench->Refresh();
         QCOMPARE(sim->BenchWidget<QLabel>("lblBenchStatus")->text(), QString("Driver Overheated"));
     }
@@ -199,10 +199,10 @@ private slots:
         // The firmware check may ask whether to update: decline.
         ModalAnswerer answerer(QDialogButtonBox::Cancel);
         QVERIFY(sim->Connect());
-        QCOMPARE(int(zorvekDrv.DeviceInfo.AppVersionLow), appVersionLow);
-        QCOMPARE(zorvekDrv.DeviceInfo.BootloaderMode, bootloader);
-        QCOMPARE(zorvekDrv.DeviceInfo.SignatureValid, signatureValid);
-        QCOMPARE(zorvekDrv.DeviceInfo.FirmwareCurrent, appVersionLow == 0x21);
+        QCOMPARE(int(zorvekDrv.DeviceInfo().AppVersionLow), appVersionLow);
+        QCOMPARE(zorvekDrv.DeviceInfo().BootloaderMode, bootloader);
+        QCOMPARE(zorvekDrv.DeviceInfo().SignatureValid, signatureValid);
+        QCOMPARE(zorvekDrv.DeviceInfo().FirmwareCurrent, appVersionLow == 0x21);
     }
 
     // The old-firmware scenario is one the application mends: accepted, a
@@ -223,9 +223,9 @@ private slots:
         sim->RestartAndReconnect(); // back in the boot loader: updates, restarts
         QVERIFY(sim->LogLines().contains("All CRCs OK."));
         QVERIFY(sim->RestartAndReconnect());
-        QVERIFY(!zorvekDrv.DeviceInfo.BootloaderMode);
-        QVERIFY(zorvekDrv.DeviceInfo.FirmwareCurrent);
-        QVERIFY(zorvekDrv.DeviceInfo.SignatureValid);
+        QVERIFY(!zorvekDrv.DeviceInfo().BootloaderMode);
+        QVERIFY(zorvekDrv.DeviceInfo().FirmwareCurrent);
+        QVERIFY(zorvekDrv.DeviceInfo().SignatureValid);
     }
 };
 

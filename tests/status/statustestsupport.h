@@ -14,19 +14,89 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <cmath>
 #include <memory>
 
+// A real-time report as the module sends it, built value by value for the
+// device object's decoder; what is not set stays zero.
+class RTReport
+{
+public:
+    RTReport() { bytes[InputReport::replyType] = ReplyType::rtData; }
+
+    RTReport& Mode(int mode) { return Byte(InputReport::rtDriverMode, mode); }
+    RTReport& Status(int code) { return Byte(InputReport::rtDriverStatus, code); }
+    RTReport& Faults(int flags) { return Byte(InputReport::rtFaultFlags, flags); }
+    RTReport& Pins(int pins) { return Byte(InputReport::rtInputPins, pins); }
+    RTReport& Current(int gainCode, int currentCode)
+    {
+        Byte(InputReport::rtGainCode, gainCode);
+        return Byte(InputReport::rtCurrentCode, currentCode);
+    }
+    RTReport& Position(qint32 steps) { return BE32(InputReport::rtCurrentPosition, steps); }
+    RTReport& Speed(qint32 stepsPerSecond)
+    {
+        return BE32(InputReport::rtCurrentSpeed, stepsPerSecond);
+    }
+    // The nearest the module can report (1/8 degree steps).
+    RTReport& Temperature(double celsius)
+    {
+        return BE16(InputReport::rtTemperature,
+                    std::lround(celsius / ModuleScaling::temperaturePerCount));
+    }
+    // The nearest count of the supply's converter.
+    RTReport& Supply(double volts)
+    {
+        using namespace ModuleScaling;
+        return BE16(InputReport::rtSupplyVoltage, std::lround(volts * adcCounts * dividerBottom /
+                                                              adcReferenceVolts / dividerTop));
+    }
+
+    // Decoded by the device object, times over, as the receive tick decodes
+    // reports, without announcing them.
+    void Decode(int times = 1) const
+    {
+        for (int i = 0; i < times; ++i)
+            zorvekDrv.Buffer2RTData(bytes);
+    }
+    // Enough of the same report for the smoothed temperature and the
+    // five-report filters to settle exactly on its values.
+    void DecodeSettled() const { Decode(100); }
+
+private:
+    unsigned char bytes[InputReport::size] = {};
+
+    RTReport& Byte(int position, int value)
+    {
+        bytes[position] = static_cast<unsigned char>(value);
+        return *this;
+    }
+    RTReport& BE16(int position, long value)
+    {
+        bytes[position] = static_cast<unsigned char>(value >> 8);
+        bytes[position + 1] = static_cast<unsigned char>(value);
+        return *this;
+    }
+    RTReport& BE32(int position, qint32 value)
+    {
+        const quint32 bits = quint32(value);
+        for (int i = 0; i < 4; ++i)
+            bytes[position + i] = static_cast<unsigned char>(bits >> (24 - 8 * i));
+        return *this;
+    }
+};
+
 // The device fixture (a fresh link on an empty virtual bus with the manual
-// clock) plus a window on it: the trajectory block and the report counter at
-// their start values, the charts on simulated time, and no enumeration timer
-// (a test plugs and connects a module itself when it needs one).
+// clock) plus a window on it, which counts its reports from zero: the
+// trajectory block at its start values, the charts on simulated time, and no
+// enumeration timer (a test plugs and connects a module itself when it needs
+// one).
 class StatusFixture : public DeviceFixture
 {
 public:
     StatusFixture()
     {
         zorvekDrv.Trajectory = TrajectoryData();
-        zorvekDrv.rtReportCount = 0;
         SetChartTimeSource(&time);
         window = std::make_unique<MainWindow>(nullptr);
         zorvekDrv.StopWatchingBus();

@@ -71,10 +71,17 @@ private slots:
     // time since the chart's clock started.
     void temperaturePointEveryTwentiethReport()
     {
-        RTDataRecord& rt = zorvekDrv.RTData;
-        rt.FilteredTemperature = 41.5;
-        rt.MotorCurrent = 1.25;
-        rt.FilteredVoltage = 23.75;
+        // An enabled driver at about 23.75 V and 1.25 A.
+        RTReport()
+            .Temperature(41.5)
+            .Supply(23.75)
+            .Pins(InputReport::pinEnable)
+            .Current(3, 154)
+            .DecodeSettled();
+        const RTDataRecord& rt = zorvekDrv.RTData();
+        QCOMPARE(rt.FilteredTemperature, 41.5);
+        QVERIFY(qAbs(rt.MotorCurrent - 1.25) < 0.01);
+        QVERIFY(qAbs(rt.FilteredVoltage - 23.75) < 0.05);
         QCustomPlot* temp = fixture->Ui()->TempPlot;
         fixture->time.SetNowMs(7500);
 
@@ -83,14 +90,14 @@ private slots:
             QCOMPARE(temp->graph(i)->dataCount(), 0);
         StatusFixture::EmitRTData();
         QCOMPARE(Values(temp->graph(0)), QVector<double>{41.5});
-        QCOMPARE(Values(temp->graph(1)), QVector<double>{1.25});
-        QCOMPARE(Values(temp->graph(2)), QVector<double>{23.75});
+        QCOMPARE(Values(temp->graph(1)), QVector<double>{rt.MotorCurrent});
+        QCOMPARE(Values(temp->graph(2)), QVector<double>{rt.FilteredVoltage});
         for (int i = 0; i < 3; ++i)
             QCOMPARE(Keys(temp->graph(i)), QVector<double>{7.5});
 
         StatusFixture::EmitRTData(20);
         QCOMPARE(temp->graph(0)->dataCount(), 2);
-        QCOMPARE(zorvekDrv.rtReportCount, 40);
+        QCOMPARE(fixture->window->RTReportCount(), 40);
     }
 
     // Mode 6 charts the requested speed on the right axis, mode 4 the target
@@ -101,14 +108,15 @@ private slots:
         QCPGraph* required = pos->graph(0);
         zorvekDrv.Trajectory.RequestedSpeed = -3200;
         zorvekDrv.Trajectory.TargetPosition = 48000;
-        zorvekDrv.RTData.CurrentPosition = 100;
-        zorvekDrv.RTData.CurrentSpeed = 2500;
+        const auto moving = [](int mode) {
+            RTReport().Position(100).Speed(2500).Mode(mode).Decode();
+        };
 
-        zorvekDrv.RTData.DriverMode = DriverMode::stepDir;
+        moving(DriverMode::stepDir);
         StatusFixture::EmitRTData();
         QCOMPARE(required->dataCount(), 0);
 
-        zorvekDrv.RTData.DriverMode = DriverMode::autoRun;
+        moving(DriverMode::autoRun);
         fixture->time.SetNowMs(1000);
         StatusFixture::EmitRTData();
         QCOMPARE(required->name(), QString("Required speed"));
@@ -116,7 +124,7 @@ private slots:
         QCOMPARE(Values(required), QVector<double>{-3200});
         QVERIFY(pos->yAxis2->range().contains(-3200));
 
-        zorvekDrv.RTData.DriverMode = DriverMode::trajectory;
+        moving(DriverMode::trajectory);
         fixture->time.SetNowMs(2000);
         StatusFixture::EmitRTData();
         QCOMPARE(required->name(), QString("Required position"));
@@ -147,9 +155,8 @@ private slots:
         auto* chart = fixture->window->findChild<QCustomPlot*>(plot);
         auto* clear = fixture->window->findChild<QPushButton*>(button);
         QVERIFY(chart && clear);
-        zorvekDrv.RTData.DriverMode = DriverMode::trajectory;
-        zorvekDrv.RTData.FilteredTemperature = 250.0;
-        zorvekDrv.RTData.CurrentPosition = 5000;
+        RTReport().Mode(DriverMode::trajectory).Temperature(250.0).Position(5000).DecodeSettled();
+        QCOMPARE(zorvekDrv.RTData().FilteredTemperature, 250.0);
         fixture->time.SetNowMs(90000);
         StatusFixture::EmitRTData(40);
         QVERIFY(chart->graph(0)->dataCount() > 0);
@@ -170,7 +177,7 @@ private slots:
 
     void clearLeavesTheOtherChart()
     {
-        zorvekDrv.RTData.DriverMode = DriverMode::trajectory;
+        RTReport().Mode(DriverMode::trajectory).Decode();
         StatusFixture::EmitRTData(20);
         fixture->Ui()->btnClearTempLog->click();
         QCOMPARE(fixture->Ui()->TempPlot->graph(0)->dataCount(), 0);

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 // The window title, the firmware pane and what is enabled, as modules come
 // and go.
 class DeviceInfoViewTest : public QObject
@@ -86,18 +88,24 @@ private slots:
         QFETCH(QStringList, pane);
         QFETCH(bool, updateGroupEnabled);
 
-        // A connected module; the record is then set by hand and announced.
+        // A connected module; then a device-info reply of the row, with the
+        // module's serial, is decoded and announced.
         const VirtualModule& module = StatusFixture::PlugAndConnect();
         QVERIFY(zorvekDrv.IsConnected());
-        DeviceInfoRecord& info = zorvekDrv.DeviceInfo;
-        info.BootloaderVersionHigh = 0x01;
-        info.BootloaderVersionLow = 0x03;
-        info.AppVersionHigh = 0x01;
-        info.AppVersionLow = quint8(appLow);
-        info.ModeByte = quint8(modeByte);
-        info.BootloaderMode = modeByte == ModuleIdentity::bootloaderModeByte;
-        info.SignatureValid = signatureValid;
-        info.FirmwareCurrent = appLow == ModuleIdentity::firmwareVersionMinor;
+        unsigned char reply[InputReport::size] = {};
+        reply[InputReport::replyType] = ReplyType::deviceInfo;
+        reply[InputReport::infoBootloaderVersionHigh] = 0x01;
+        reply[InputReport::infoBootloaderVersionLow] = 0x03;
+        reply[InputReport::infoAppVersionHigh] = 0x01;
+        reply[InputReport::infoAppVersionLow] = quint8(appLow);
+        reply[InputReport::infoModeByte] = quint8(modeByte);
+        const quint32 signature = signatureValid ? ModuleIdentity::validSignature : 0;
+        for (int i = 0; i < 4; ++i)
+            reply[InputReport::infoSignature + i] = quint8(signature >> (24 - 8 * i));
+        const ModuleScrambler::Serial serial = module.Serial();
+        std::copy(serial.begin(), serial.end(), reply + InputReport::infoSerial);
+        zorvekDrv.Buffer2DeviceInfo(reply);
+        QCOMPARE(zorvekDrv.ScramblingKey(), quint32(module.Key()));
         fixture->Ui()->gbFWUpdate->setEnabled(!updateGroupEnabled);
         emit zorvekDrv.newDriverInfoAvailable();
 

@@ -26,15 +26,20 @@ private:
     Ui::MainWindow* Ui() const { return fixture->Ui(); }
     QStringList Log() const { return TestLog::WithoutTimestamps(Ui()->pteLog->toPlainText()); }
 
-    // Reports of a module in trajectory mode, 10 ms apart.
+    // The report the module sends, as the last one fed left it.
+    RTReport live;
+
+    // Reports of a module in trajectory mode, 10 ms apart, each settled so
+    // that the filtered temperature is the report's own.
     void Feed(int reports)
     {
-        zorvekDrv.RTData.DriverMode = DriverMode::trajectory;
+        live.Mode(DriverMode::trajectory);
         for (int i = 0; i < reports; ++i) {
             fixture->time.AdvanceMs(10);
-            zorvekDrv.RTData.CurrentPosition += 7;
-            zorvekDrv.RTData.CurrentSpeed = 700 + i;
-            zorvekDrv.RTData.FilteredTemperature = 30.0 + i * 0.25;
+            live.Position(zorvekDrv.RTData().CurrentPosition + 7)
+                .Speed(700 + i)
+                .Temperature(30.0 + i * 0.25)
+                .DecodeSettled();
             StatusFixture::EmitRTData();
         }
     }
@@ -70,6 +75,7 @@ private slots:
     void init()
     {
         fixture = std::make_unique<StatusFixture>();
+        live = RTReport();
         answer = std::make_unique<ExportAnswer>();
         fixture->window->show();
     }
@@ -137,7 +143,7 @@ private slots:
         for (int step = 1; step <= runMs + 100; ++step) {
             time.AdvanceMs(1);
             if (step % 10 == 0 && step <= runMs) {
-                zorvekDrv.RTData.CurrentPosition += 3;
+                live.Position(zorvekDrv.RTData().CurrentPosition + 3).Decode();
                 StatusFixture::EmitRTData();
                 reportsAt << time.NowMs();
             }
@@ -273,9 +279,7 @@ private slots:
         for (const int mode : modes) {
             for (int i = 0; i < 15; ++i, ++reports) {
                 creeping.SetNowMs((reports + 1) * 10);
-                zorvekDrv.RTData.DriverMode = mode;
-                zorvekDrv.RTData.CurrentPosition = 7 * (reports + 1);
-                zorvekDrv.RTData.CurrentSpeed = 700 + i;
+                RTReport().Mode(mode).Position(7 * (reports + 1)).Speed(700 + i).Decode();
                 StatusFixture::EmitRTData();
             }
         }

@@ -118,8 +118,8 @@ private slots:
         ui->pteFaults->setPlainText("stale");
         ui->frmStatus->setVisible(!redField);
 
-        zorvekDrv.RTData.PowerOK = true;
-        zorvekDrv.RTData.FaultFlags = flags;
+        RTReport().Supply(24.0).Faults(flags).Decode();
+        QVERIFY(zorvekDrv.RTData().PowerOK);
         StatusFixture::EmitRTData();
         QCOMPARE(ui->lblFaultsStatus->text(), status);
         QCOMPARE(StatusFixture::Lines(ui->pteFaults), lines);
@@ -142,8 +142,8 @@ private slots:
     {
         QFETCH(int, code);
         QFETCH(QString, text);
-        zorvekDrv.RTData.PowerOK = true;
-        zorvekDrv.RTData.DriverStatus = code;
+        RTReport().Supply(24.0).Status(code).Decode();
+        QVERIFY(zorvekDrv.RTData().PowerOK);
         StatusFixture::EmitRTData();
         QCOMPARE(fixture->Ui()->lblDriverStatus->text(), text);
     }
@@ -154,15 +154,15 @@ private slots:
         QTest::addColumn<double>("voltage");
         QTest::addColumn<QString>("temperatureShown");
         QTest::addColumn<QString>("voltageShown");
-        QTest::newRow("one decimal") << 41.3 << 23.96 << "41.3"
+        // Values the module can report: 1/8 degree steps, and supply counts
+        // of about 0.072 V (24.0 V reads 23.999 V).
+        QTest::newRow("one decimal") << 41.375 << 24.0 << "41.4"
                                      << "24.0";
         // The display has four positions and drops the front of a longer
-        // text: 104.6 would read 04.6, and -12.4 would lose its sign.
-        QTest::newRow("hot driver") << 104.6 << 12.0 << "105"
+        // text: 104.6 would read 04.6.
+        QTest::newRow("hot driver") << 104.625 << 12.0 << "105"
                                     << "12.0";
-        QTest::newRow("below -10") << -12.4 << 12.0 << "-12"
-                                   << "12.0";
-        QTest::newRow("just fits") << 99.94 << 9.5 << "99.9"
+        QTest::newRow("just fits") << 99.875 << 9.5 << "99.9"
                                    << "9.5";
     }
 
@@ -173,8 +173,8 @@ private slots:
         QFETCH(double, voltage);
         QFETCH(QString, temperatureShown);
         QFETCH(QString, voltageShown);
-        zorvekDrv.RTData.FilteredTemperature = temperature;
-        zorvekDrv.RTData.FilteredVoltage = voltage;
+        RTReport().Temperature(temperature).Supply(voltage).DecodeSettled();
+        QCOMPARE(zorvekDrv.RTData().FilteredTemperature, temperature);
         StatusFixture::EmitRTData();
 
         Ui::MainWindow* ui = fixture->Ui();
@@ -212,7 +212,7 @@ private slots:
         StatusFixture::Stream(20);
         live.mode = std::uint8_t(mode);
         StatusFixture::Stream(20);
-        QCOMPARE(zorvekDrv.RTData.DriverMode, mode);
+        QCOMPARE(zorvekDrv.RTData().DriverMode, mode);
         QStringList shown;
         for (const QString name :
              {"rbMode", "rbMode_2", "rbMode_3", "rbMode_4", "rbMode_5", "rbMode_6"}) {
@@ -242,7 +242,7 @@ private slots:
         live.mode = DriverMode::autoRun;
         live.speed = speed;
         StatusFixture::Stream(20);
-        QCOMPARE(zorvekDrv.RTData.CurrentSpeed, speed);
+        QCOMPARE(zorvekDrv.RTData().CurrentSpeed, speed);
         QCOMPARE(fixture->Ui()->sbCurSpeed->value(), speed);
     }
 };

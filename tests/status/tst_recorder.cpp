@@ -99,8 +99,8 @@ private slots:
         Step(10, 5);
         const int shownRow = expectedTimes.size();
         const QStringList shown = {
-            QString::asprintf("%0.1f", zorvekDrv.RTData.FilteredVoltage),
-            QString::asprintf("%0.1f", zorvekDrv.RTData.FilteredTemperature)};
+            QString::asprintf("%0.1f", zorvekDrv.RTData().FilteredVoltage),
+            QString::asprintf("%0.1f", zorvekDrv.RTData().FilteredTemperature)};
 
         VirtualBus::Unplug(module);
         Step(10, 3); // the failed read disconnects; time goes on
