@@ -100,14 +100,25 @@ public:
     RTDataRecord RTData;         // device/incomingreports.cpp
     DeviceInfoRecord DeviceInfo; // device/incomingreports.cpp
     qint32 rtReportCount = 0;    // counted by the window's DisplayRTData, never reset
-    DriverSettingsRecord DriverSettings;
-    RegisterImage Registers;
-    TrajectoryData Trajectory;
-    PWMSettingsRecord PWM;
-    // The current maxima in force (the window's mode sets them): the settings
-    // file loader and the last check before command 128 use them.
-    SettingsLimits settingsLimits;
+    // The working records: what the operator set, and what the replies
+    // 0x81 (settings, register image), 0x87 (trajectory) and 0xC0 (name)
+    // fill in. A caller changes a field on a copy and sets it back.
+    const DriverSettingsRecord& DriverSettings() const { return driverSettings; }
+    void SetDriverSettings(const DriverSettingsRecord& settings) { driverSettings = settings; }
+    const TrajectoryData& Trajectory() const { return trajectory; }
+    void SetTrajectory(const TrajectoryData& block) { trajectory = block; }
+    const PWMSettingsRecord& PWM() const { return pwm; }
+    void SetPWM(const PWMSettingsRecord& settings) { pwm = settings; }
+    // The register image last sent or read.
+    const RegisterImage& Registers() const { return registers; }
 
+private:
+    DriverSettingsRecord driverSettings;
+    RegisterImage registers;
+    TrajectoryData trajectory;
+    PWMSettingsRecord pwm;
+
+public:
     // --- Firmware members (firmware/) ---
     QString rememberedSerial; // a module the operator agreed to restart for an update
     int fwProgressValue = 0;  // sector * 128 + subsector of the report about to be sent
@@ -115,6 +126,10 @@ public:
 signals:
     void newDriverInfoAvailable();
     void newDriverValuesAvailable();
+    // After a 0x81 reply is announced and logged: the record as the module
+    // sent it, before anything shown has changed it, for the front end to
+    // check against the limits it has in force (ReadValuesLine).
+    void driverValuesRead(const DriverSettingsRecord& asRead);
     void newRTDataAvailable();
     void newFWProgressValueAvailable();
 
@@ -285,11 +300,16 @@ public:
         Busy,     // another exchange holds the link; nothing sent
         NoModule, // none connected, or the link failed on the write
     };
-    ValuesWrite WriteDriverValues();
+    // limits: the current maxima the front end has in force.
+    ValuesWrite WriteDriverValues(const SettingsLimits& limits);
     // The log line for a write that sent nothing while it was not refused
     // ("Driver values not written: ..."); empty for Written and Refused,
     // whose lines are written already.
     static QString NotWrittenLine(ValuesWrite outcome);
+    // The log line for values read from the module outside their valid set
+    // under limits ("Values read from driver outside their valid set: ...");
+    // empty when they are all valid.
+    static QString ReadValuesLine(const DriverSettingsRecord& asRead, const SettingsLimits& limits);
     QString DrvSettings2List();
     QString Registers2List();
     void List2DrvSettings(const QString& text);

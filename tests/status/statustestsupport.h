@@ -25,7 +25,7 @@ class StatusFixture : public DeviceFixture
 public:
     StatusFixture()
     {
-        zorvekDrv.Trajectory = TrajectoryData();
+        zorvekDrv.SetTrajectory(TrajectoryData());
         zorvekDrv.rtReportCount = 0;
         SetChartTimeSource(&time);
         window = std::make_unique<MainWindow>(nullptr);
