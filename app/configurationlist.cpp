@@ -11,7 +11,7 @@ void MainWindow::InitConfigurationList()
 {
     // 16. - 17. The built-in entries, each with the trajectory block as the
     // position controls left it.
-    ConfigurationStore::Reset(zorvekDrv.Trajectory);
+    ConfigurationStore::Reset(zorvekDrv.Trajectory());
     // 18. The first name makes index 0 current, which applies that entry
     // through the by-name connection.
     for (const QString& text : configurationTexts)
@@ -30,7 +30,7 @@ void MainWindow::on_cbConfigurations_currentIndexChanged(int)
     if (i < 0 || i >= configurationTexts.size())
         return;
     zorvekDrv.List2DrvSettings(configurationTexts.at(i));
-    zorvekDrv.Trajectory = trajectoryBlocks[i];
+    zorvekDrv.SetTrajectory(trajectoryBlocks[i]);
     DrvSettings2ControlValues();
     CheckEnableConstraints();
 }
@@ -41,7 +41,7 @@ void MainWindow::UpsertConfiguration(const QString& name)
     EchoGuard::Scope quiet(echo.configurationSelection);
     const int count = configurationTexts.size();
     const int index =
-        ConfigurationStore::Upsert(name, zorvekDrv.DrvSettings2List(), zorvekDrv.Trajectory);
+        ConfigurationStore::Upsert(name, zorvekDrv.DrvSettings2List(), zorvekDrv.Trajectory());
     if (index < 0) {
         if (logger)
             logger->write(QString("Configuration list is full (%1 entries): \"%2\" was not stored.")

@@ -119,7 +119,7 @@ void MainWindow::ControlValueChanged()
     CheckEnableConstraints();
     // Editing without a module is usual and stays quiet; a busy link is not.
     if (IsChecked(ui->cbAutoApplyChanges) &&
-        zorvekDrv.WriteDriverValues() == ZorvekDRV::ValuesWrite::Busy)
+        zorvekDrv.WriteDriverValues(settingsLimits) == ZorvekDRV::ValuesWrite::Busy)
         logger->write(ZorvekDRV::NotWrittenLine(ZorvekDRV::ValuesWrite::Busy));
     ListValues();
     UpsertConfiguration("Custom settings");
@@ -127,7 +127,7 @@ void MainWindow::ControlValueChanged()
 
 void MainWindow::ControlValues2DrvSettings()
 {
-    DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+    DriverSettingsRecord s = zorvekDrv.DriverSettings();
     const DriverCodec::PredriverCodes codes =
         DriverCodec::PredriverCodesFor(ui->cbPredriverSpeed->currentIndex());
     s.DTIME = codes.DTIME;
@@ -153,6 +153,7 @@ void MainWindow::ControlValues2DrvSettings()
     s.DriverName = ui->leDriverName->text();
     s.I2CAddress = ui->sbI2CAddress->value();
     s.ModbusConfig = ui->cbModbusConfig->currentIndex();
+    zorvekDrv.SetDriverSettings(s);
 }
 
 // A change of the DC-motor mode found on the way (the interlock checks
@@ -185,8 +186,8 @@ void MainWindow::ShowDrvSettings()
     // way (the DC-motor group's mode switch, the position panel's by-name
     // refreshes) read half-loaded widgets back into the records, and values
     // not yet shown would be lost.
-    const DriverSettingsRecord s = zorvekDrv.DriverSettings;
-    const TrajectoryData t = zorvekDrv.Trajectory;
+    const DriverSettingsRecord s = zorvekDrv.DriverSettings();
+    const TrajectoryData t = zorvekDrv.Trajectory();
 
     ui->cbStepMode->setCurrentIndex(s.StepMode);
     ui->dsbFSCurrent->setValue(s.FullScaleCurrent);
@@ -237,12 +238,12 @@ void MainWindow::ShowDrvSettings()
     ui->hsReqSpeed->setValue(qAbs(t.RequestedSpeed));
     // The block keeps what was shown; the target and the live position
     // and speed stay as they are.
-    TrajectoryData& block = zorvekDrv.Trajectory;
-    const TrajectoryData now = block;
-    block = t;
+    const TrajectoryData& now = zorvekDrv.Trajectory();
+    TrajectoryData block = t;
     block.TargetPosition = now.TargetPosition;
     block.CurrentPosition = now.CurrentPosition;
     block.CurrentSpeed = now.CurrentSpeed;
+    zorvekDrv.SetTrajectory(block);
     // One refresh with everything shown: the target controls span the new
     // limits and the speed page its new range.
     RefreshTrajectoryControls();
@@ -263,7 +264,7 @@ void MainWindow::ShowDrvSettings()
 
 void MainWindow::CheckEnableConstraints()
 {
-    const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+    const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
     const ModeInterlock m = ModeInterlockFor(s.PWMMode, s.BINxButtonsMode, s.AutoRunMode);
 
     ui->gbStepMode->setEnabled(m.stepModeGroup);
@@ -298,7 +299,7 @@ void MainWindow::CheckEnableConstraints()
 
 void MainWindow::ListValues()
 {
-    const TimingReadout readout = TimingReadoutOf(zorvekDrv.DriverSettings);
+    const TimingReadout readout = TimingReadoutOf(zorvekDrv.DriverSettings());
     QPlainTextEdit* pane = ui->pteRegistersValues;
     pane->clear();
     for (const QString& line : readout.checks)
@@ -423,7 +424,7 @@ void MainWindow::on_btnReadDrvValues_clicked()
 void MainWindow::on_btnWriteDrvValues_clicked()
 {
     ControlValues2DrvSettings();
-    const ZorvekDRV::ValuesWrite outcome = zorvekDrv.WriteDriverValues();
+    const ZorvekDRV::ValuesWrite outcome = zorvekDrv.WriteDriverValues(settingsLimits);
     const QString notWritten = ZorvekDRV::NotWrittenLine(outcome);
     if (!notWritten.isEmpty())
         logger->write(notWritten);

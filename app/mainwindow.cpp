@@ -34,7 +34,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The position fan-in, then the first refresh, which takes the
     // position controls into the block.
     ConnectPositionFanIn();
-    zorvekDrv.Trajectory.TargetPosition = 0;
+    TrajectoryData startBlock = zorvekDrv.Trajectory();
+    startBlock.TargetPosition = 0;
+    zorvekDrv.SetTrajectory(startBlock);
     TrajDataChanged();
     // The device object's four signals to the status, setup and firmware views.
     ConnectDeviceSignals();
@@ -96,6 +98,14 @@ void MainWindow::ConnectDeviceSignals()
             &MainWindow::UpdateFWProgressBar, Qt::DirectConnection);
     connect(&zorvekDrv, &ZorvekDRV::newDriverValuesAvailable, this, &MainWindow::DisplayDrvValues,
             Qt::DirectConnection);
+    connect(
+        &zorvekDrv, &ZorvekDRV::driverValuesRead, this,
+        [this](const DriverSettingsRecord& asRead) {
+            const QString line = ZorvekDRV::ReadValuesLine(asRead, settingsLimits);
+            if (!line.isEmpty())
+                zorvekDrv.Log(line);
+        },
+        Qt::DirectConnection);
 }
 
 void MainWindow::SetVisitUsLink()
@@ -127,9 +137,9 @@ void MainWindow::ShowHideAdvancedControls(bool SetVisible)
     ui->btnTestBIN1->setVisible(SetVisible);
     ui->btnTestBIN2->setVisible(SetVisible);
     // The boxes and the checks of files and of what is sent share the limits.
-    zorvekDrv.settingsLimits = SettingsLimits::ForWorkbench(SetVisible);
-    ui->dsbFSCurrent->setMaximum(zorvekDrv.settingsLimits.FullScaleCurrentMax);
-    ui->dsbIdleCurrent->setMaximum(zorvekDrv.settingsLimits.IdleCurrentMax);
+    settingsLimits = SettingsLimits::ForWorkbench(SetVisible);
+    ui->dsbFSCurrent->setMaximum(settingsLimits.FullScaleCurrentMax);
+    ui->dsbIdleCurrent->setMaximum(settingsLimits.IdleCurrentMax);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

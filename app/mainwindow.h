@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/settingslimits.h"
 #include "echoguard.h"
 
 #include <QMainWindow>
@@ -164,6 +165,10 @@ private:
 
     // Message boxes of the device object; lives as long as the window.
     OperatorPrompt* operatorPrompt = nullptr;
+
+    // The current maxima in force, set with the mode: the boxes, the
+    // settings file loader and the checks of what is sent and read use them.
+    SettingsLimits settingsLimits;
     // Redraw pacing of the two charts (children of the charts).
     ChartRefresh* tempRefresh = nullptr;
     ChartRefresh* posRefresh = nullptr;

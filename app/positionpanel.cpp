@@ -17,6 +17,22 @@
 namespace {
 constexpr int speedSingleStepsPerRange = 20;
 
+// The block's target and requested speed, changed on a copy; the refresh
+// that follows clamps them.
+void SetTargetPosition(qint32 position)
+{
+    TrajectoryData block = zorvekDrv.Trajectory();
+    block.TargetPosition = position;
+    zorvekDrv.SetTrajectory(block);
+}
+
+void SetRequestedSpeed(qint32 speed)
+{
+    TrajectoryData block = zorvekDrv.Trajectory();
+    block.RequestedSpeed = speed;
+    zorvekDrv.SetTrajectory(block);
+}
+
 struct FanIn
 {
     QObject* sender;
@@ -90,12 +106,14 @@ void MainWindow::TrajDataChanged()
 
 void MainWindow::RefreshTrajectoryControls()
 {
-    TrajectoryData& traj = zorvekDrv.Trajectory;
-    DriverSettingsRecord& settings = zorvekDrv.DriverSettings;
-
     // The refresh's own writes into the fan-in's senders do not refresh again.
     EchoGuard::Scope quiet(echo.positionFanIn);
 
+    // A widget write below may refresh again by name (a clamped box) and
+    // change the block: what is read after one comes from the live block,
+    // and what is changed goes back before the next.
+    const TrajectoryData& live = zorvekDrv.Trajectory();
+    TrajectoryData traj = live;
     traj.MaxSpeed = ui->sbVmax->value();
     traj.MaxAccel = ui->sbAccel->value();
     traj.MaxDecel = ui->sbDecel->value();
@@ -103,6 +121,7 @@ void MainWindow::RefreshTrajectoryControls()
     traj.PosLimitLower = ui->sbPosLimitLower->value();
     traj.SmallStep = ui->sbSmallInc->value();
     traj.LargeStep = ui->sbLargeInc->value();
+    zorvekDrv.SetTrajectory(traj);
 
     // The target controls span exactly the limits, and neither limit box
     // can pass the other. A clamped limit box refreshes again by name.
@@ -118,10 +137,12 @@ void MainWindow::RefreshTrajectoryControls()
     ui->cbNCTypeEndSwitch->setEnabled(ui->cbEnableEndSwitch->isChecked());
 
     // The spin box clamps the target into the limits.
-    ui->sbFinPos->setValue(traj.TargetPosition);
-    ui->vsFinPos->setValue(traj.TargetPosition);
+    ui->sbFinPos->setValue(live.TargetPosition);
+    ui->vsFinPos->setValue(live.TargetPosition);
+    traj = live;
     traj.TargetPosition = ui->sbFinPos->value();
 
+    DriverSettingsRecord settings = zorvekDrv.DriverSettings();
     traj.EnableEndSwitch = ui->cbEnableEndSwitch->isChecked();
     traj.NCTypeSwitch = ui->cbNCTypeEndSwitch->isChecked();
     settings.BINxButtonsMode = ui->cbEnableBINxButtonsPosCtrl->isChecked();
@@ -137,21 +158,23 @@ void MainWindow::RefreshTrajectoryControls()
     ui->lblAutoRunActualSpeed->setText(MotionTexts::AutoRunSpeedText(traj.RequestedSpeed));
 
     settings.AutoRunMode = ui->cbEnableAutoRunPosCtrl->isChecked();
+    zorvekDrv.SetTrajectory(traj);
+    zorvekDrv.SetDriverSettings(settings);
 
     // A narrowed range clamps the speed controls, whose by-name slots
     // refresh again; the block is read afresh after each write.
-    ui->hsReqSpeed->setMaximum(traj.MaxSpeed);
-    ui->sbReqSpeed->setMaximum(traj.MaxSpeed);
-    ui->hsReqSpeed->setSingleStep(traj.MaxSpeed / speedSingleStepsPerRange);
-    ui->hsReqSpeed->setValue(std::abs(traj.RequestedSpeed));
-    ui->sbReqSpeed->setValue(std::abs(traj.RequestedSpeed));
+    ui->hsReqSpeed->setMaximum(live.MaxSpeed);
+    ui->sbReqSpeed->setMaximum(live.MaxSpeed);
+    ui->hsReqSpeed->setSingleStep(live.MaxSpeed / speedSingleStepsPerRange);
+    ui->hsReqSpeed->setValue(std::abs(live.RequestedSpeed));
+    ui->sbReqSpeed->setValue(std::abs(live.RequestedSpeed));
 }
 
 void MainWindow::on_vsFinPos_valueChanged()
 {
     if (echo.positionFanIn.IsRaised())
         return;
-    zorvekDrv.Trajectory.TargetPosition = ui->vsFinPos->value();
+    SetTargetPosition(ui->vsFinPos->value());
     TrajDataChanged();
 }
 
@@ -159,7 +182,7 @@ void MainWindow::on_sbFinPos_valueChanged(int)
 {
     if (echo.positionFanIn.IsRaised())
         return;
-    zorvekDrv.Trajectory.TargetPosition = ui->sbFinPos->value();
+    SetTargetPosition(ui->sbFinPos->value());
     TrajDataChanged();
 }
 
@@ -185,25 +208,25 @@ void MainWindow::on_sbPosLimitLower_valueChanged(int)
 // past a limit onto the limit.
 void MainWindow::on_btnLargDec_clicked()
 {
-    zorvekDrv.Trajectory.TargetPosition -= ui->sbLargeInc->value();
+    SetTargetPosition(zorvekDrv.Trajectory().TargetPosition - ui->sbLargeInc->value());
     TrajDataChanged();
 }
 
 void MainWindow::on_btnSmallDec_clicked()
 {
-    zorvekDrv.Trajectory.TargetPosition -= ui->sbSmallInc->value();
+    SetTargetPosition(zorvekDrv.Trajectory().TargetPosition - ui->sbSmallInc->value());
     TrajDataChanged();
 }
 
 void MainWindow::on_btnSmallInc_clicked()
 {
-    zorvekDrv.Trajectory.TargetPosition += ui->sbSmallInc->value();
+    SetTargetPosition(zorvekDrv.Trajectory().TargetPosition + ui->sbSmallInc->value());
     TrajDataChanged();
 }
 
 void MainWindow::on_btnLargInc_clicked()
 {
-    zorvekDrv.Trajectory.TargetPosition += ui->sbLargeInc->value();
+    SetTargetPosition(zorvekDrv.Trajectory().TargetPosition + ui->sbLargeInc->value());
     TrajDataChanged();
 }
 
@@ -211,7 +234,7 @@ void MainWindow::on_hsReqSpeed_valueChanged()
 {
     if (echo.positionBlockLoad.IsRaised())
         return;
-    zorvekDrv.Trajectory.RequestedSpeed = ui->hsReqSpeed->value();
+    SetRequestedSpeed(ui->hsReqSpeed->value());
     TrajDataChanged();
 }
 
@@ -219,7 +242,7 @@ void MainWindow::on_sbReqSpeed_valueChanged(int)
 {
     if (echo.positionBlockLoad.IsRaised())
         return;
-    zorvekDrv.Trajectory.RequestedSpeed = ui->sbReqSpeed->value();
+    SetRequestedSpeed(ui->sbReqSpeed->value());
     TrajDataChanged();
 }
 

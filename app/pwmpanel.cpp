@@ -48,11 +48,13 @@ void MainWindow::PWMValueChanged()
 
 void MainWindow::ControlValues2PWMSettings()
 {
-    PWMSettingsRecord& pwm = zorvekDrv.PWM;
-    pwm.DutyA = ui->vsPWM_A->value();
-    pwm.DutyB = ui->vsPWM_B->value();
-    pwm.Frequency = ui->dialPWMFreq->value();
+    PWMSettingsRecord request = zorvekDrv.PWM();
+    request.DutyA = ui->vsPWM_A->value();
+    request.DutyB = ui->vsPWM_B->value();
+    request.Frequency = ui->dialPWMFreq->value();
+    zorvekDrv.SetPWM(request);
     zorvekDrv.CalcPWMSettings();
+    const PWMSettingsRecord& pwm = zorvekDrv.PWM();
     ui->ptePWMValues->clear();
     ui->ptePWMValues->appendPlainText(MotionTexts::PWMRequestLine(pwm));
     ui->ptePWMValues->appendPlainText(MotionTexts::PWMTimerLine(pwm));
@@ -153,7 +155,8 @@ void MainWindow::SwitchDCMotorMode()
     ui->btnRunStop->setText("Run");
     zorvekDrv.SleepDriver();
     ControlValues2DrvSettings();
-    const QString notWritten = ZorvekDRV::NotWrittenLine(zorvekDrv.WriteDriverValues());
+    const QString notWritten =
+        ZorvekDRV::NotWrittenLine(zorvekDrv.WriteDriverValues(settingsLimits));
     if (!notWritten.isEmpty())
         logger->write(notWritten);
 }

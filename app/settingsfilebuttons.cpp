@@ -28,7 +28,7 @@ void MainWindow::on_pbSaveSettings_clicked()
         return;
     }
     ControlValues2DrvSettings();
-    if (!SaveSettings(fileName, zorvekDrv.DriverSettings, zorvekDrv.Trajectory)) {
+    if (!SaveSettings(fileName, zorvekDrv.DriverSettings(), zorvekDrv.Trajectory())) {
         logger->write("Settings could not be saved to file: " + fileName);
         return;
     }
@@ -55,9 +55,13 @@ void MainWindow::on_pbLoadSettings_clicked()
     // A refused value keeps the record's value, which the panel then shows
     // (the boxes may show something else until then: "Read values from
     // driver" empties some before the reply comes).
-    if (!LoadSettings(fileName, zorvekDrv.DriverSettings, zorvekDrv.Trajectory,
-                      zorvekDrv.settingsLimits,
-                      [this](const QString& line) { logger->write(line); }))
+    DriverSettingsRecord settings = zorvekDrv.DriverSettings();
+    TrajectoryData trajectory = zorvekDrv.Trajectory();
+    const bool loaded = LoadSettings(fileName, settings, trajectory, settingsLimits,
+                                     [this](const QString& line) { logger->write(line); });
+    zorvekDrv.SetDriverSettings(settings);
+    zorvekDrv.SetTrajectory(trajectory);
+    if (!loaded)
         return;
     DrvSettings2ControlValues();
     logger->write("Settings loaded from file: " + fileName);

@@ -331,12 +331,12 @@ void MainWindow::DisplayRTData()
             required->setName(positionName);
             required->setValueAxis(pos->yAxis);
             required->SetPointKind(positionTitle);
-            requiredValue = zorvekDrv.Trajectory.TargetPosition;
+            requiredValue = zorvekDrv.Trajectory().TargetPosition;
         } else {
             required->setName(speedName);
             required->setValueAxis(pos->yAxis2);
             required->SetPointKind(speedTitle);
-            requiredValue = zorvekDrv.Trajectory.RequestedSpeed;
+            requiredValue = zorvekDrv.Trajectory().RequestedSpeed;
         }
         const double key = ChartSeconds(posChartClock);
         required->AddPoint(key, requiredValue);

@@ -41,7 +41,9 @@ struct SimulatedModule
         report[rtCurrentCode] = 100;
         report[rtTickRateLE] = 0xC4; // 2500 * 20 ticks per second
         report[rtTickRateLE + 1] = 0x09;
-        zorvekDrv.Trajectory.TargetPosition = phase < 0.5 ? 50000 : -50000;
+        TrajectoryData block = zorvekDrv.Trajectory();
+        block.TargetPosition = phase < 0.5 ? 50000 : -50000;
+        zorvekDrv.SetTrajectory(block);
         ++reports;
     }
 };

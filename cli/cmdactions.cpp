@@ -122,7 +122,7 @@ int CmdActions::RunActions()
     }
 
     zorvekDrv.SetPrompt(&prompt);
-    zorvekDrv.Trajectory = DefaultTrajectorySettings();
+    zorvekDrv.SetTrajectory(DefaultTrajectorySettings());
     session = std::make_unique<CmdSession>();
     // A module in its boot loader is updated while it connects.
     if (request.updateFirmware)
@@ -350,20 +350,26 @@ int CmdActions::WriteSettings()
 {
     if (int code = RefuseInBootloader("--settings"))
         return code;
-    if (!LoadSettings(request.settingsFile, zorvekDrv.DriverSettings, zorvekDrv.Trajectory,
-                      zorvekDrv.settingsLimits, [](const QString& line) { zorvekDrv.Log(line); })) {
+    DriverSettingsRecord settings = zorvekDrv.DriverSettings();
+    TrajectoryData block = zorvekDrv.Trajectory();
+    const bool fileLoaded = LoadSettings(request.settingsFile, settings, block, session->Limits(),
+                                         [](const QString& line) { zorvekDrv.Log(line); });
+    zorvekDrv.SetDriverSettings(settings);
+    zorvekDrv.SetTrajectory(block);
+    if (!fileLoaded) {
         PrintError("cannot load " + request.settingsFile);
         return ExitCode::badUsage;
     }
     settingsLoaded = true;
     // The window holds the values in its boxes and derives the register
     // codes through its sliders; here the same rules run on the record.
-    SetupRules::HoldAsShown(zorvekDrv.DriverSettings, SettingsLimits().FullScaleCurrentMax);
-    SetupRules::DeriveCodes(zorvekDrv.DriverSettings);
-    const QString name = zorvekDrv.DriverSettings.DriverName;
+    SetupRules::HoldAsShown(settings, SettingsLimits().FullScaleCurrentMax);
+    SetupRules::DeriveCodes(settings);
+    zorvekDrv.SetDriverSettings(settings);
+    const QString name = settings.DriverName;
     // The file passed its check, so the last check before sending refuses
     // nothing here; should it, nothing further goes out.
-    switch (zorvekDrv.WriteDriverValues()) {
+    switch (zorvekDrv.WriteDriverValues(session->Limits())) {
     case ZorvekDRV::ValuesWrite::Written:
         break;
     case ZorvekDRV::ValuesWrite::Refused:
@@ -381,33 +387,33 @@ int CmdActions::WriteSettings()
     zorvekDrv.SaveDriverValues();
     if (session->Lost())
         return ExitCode::done; // Checked() reports it
-    const RegisterImage sent = zorvekDrv.Registers;
+    const RegisterImage sent = zorvekDrv.Registers();
 
     // Read back what the module now holds: a write it did not take is not done.
-    const DriverSettingsRecord loaded = zorvekDrv.DriverSettings;
-    const TrajectoryData trajectory = zorvekDrv.Trajectory;
+    const DriverSettingsRecord loaded = zorvekDrv.DriverSettings();
+    const TrajectoryData trajectory = zorvekDrv.Trajectory();
     if (!session->ReadDriverValues(valuesReplyMs))
         return NoReply("did not answer the read-back");
     for (int i = 0; i < settingRegisters; ++i) {
-        if ((zorvekDrv.Registers.Register[i] & 0xFFF) != (sent.Register[i] & 0xFFF)) {
+        if ((zorvekDrv.Registers().Register[i] & 0xFFF) != (sent.Register[i] & 0xFFF)) {
             PrintError(QString("module %1 did not take the settings (register %2 reads 0x%3, "
                                "0x%4 was sent)")
                            .arg(session->Serial())
                            .arg(i)
-                           .arg(zorvekDrv.Registers.Register[i], 3, 16, QChar('0'))
+                           .arg(zorvekDrv.Registers().Register[i], 3, 16, QChar('0'))
                            .arg(sent.Register[i], 3, 16, QChar('0')));
             return ExitCode::failed;
         }
     }
     // The module holds the name's bytes; its reply shows each byte as a character.
-    if (zorvekDrv.DriverSettings.DriverName != DriverNameAsStored(name)) {
+    if (zorvekDrv.DriverSettings().DriverName != DriverNameAsStored(name)) {
         PrintError(QString("module %1 did not take the name \"%2\"").arg(session->Serial(), name));
         return ExitCode::failed;
     }
     // The times and the trajectory block stay as the file gave them, for
     // --get-settings and --position in the same call.
-    zorvekDrv.DriverSettings = loaded;
-    zorvekDrv.Trajectory = trajectory;
+    zorvekDrv.SetDriverSettings(loaded);
+    zorvekDrv.SetTrajectory(trajectory);
     results.Add("settings", "Settings " + request.settingsFile + " written to module " +
                                 session->Serial() + " and stored.");
     return ExitCode::done;
@@ -428,10 +434,12 @@ int CmdActions::GetSettings()
     if (!session->ReadDriverValues(valuesReplyMs))
         return NoReply("did not send its driver values");
     // Saved as the window saves what it read: the values as its boxes show them.
-    SetupRules::HoldAsShown(zorvekDrv.DriverSettings, SettingsLimits().FullScaleCurrentMax);
+    DriverSettingsRecord shown = zorvekDrv.DriverSettings();
+    SetupRules::HoldAsShown(shown, SettingsLimits().FullScaleCurrentMax);
+    zorvekDrv.SetDriverSettings(shown);
     // A fresh file: keys of an older file there must not survive beside ours.
     const QString problem = WriteFreshFile(request.getSettingsFile, [](const QString& file) {
-        return SaveSettings(file, zorvekDrv.DriverSettings, zorvekDrv.Trajectory);
+        return SaveSettings(file, zorvekDrv.DriverSettings(), zorvekDrv.Trajectory());
     });
     if (!problem.isEmpty()) {
         PrintError("cannot write " + request.getSettingsFile + ": " + problem);
@@ -460,7 +468,7 @@ int CmdActions::Position()
     // The speed profile goes with every move: the file's, or the module's own.
     if (!settingsLoaded && !session->ReadDriverValues(valuesReplyMs))
         return NoReply("did not send its driver values");
-    const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+    const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
     if (s.PWMMode || s.AutoRunMode || s.BINxButtonsMode) {
         PrintError(QString("--position: module %1 is in %2 mode; position moves need it out of "
                            "it (see --settings)")
@@ -469,8 +477,10 @@ int CmdActions::Position()
                                                                : "BINx buttons"));
         return ExitCode::failed;
     }
-    TrajectoryData& t = zorvekDrv.Trajectory;
-    t.TargetPosition = *request.position;
+    TrajectoryData move = zorvekDrv.Trajectory();
+    move.TargetPosition = *request.position;
+    zorvekDrv.SetTrajectory(move);
+    const TrajectoryData& t = zorvekDrv.Trajectory();
     if (!WaitForRealTime(1, firstReportsMs))
         return NoReply("sent no real-time data");
     const double seconds =
@@ -520,11 +530,13 @@ int CmdActions::Pwm()
                        .arg(session->Serial(), DriverModeText(zorvekDrv.RTData().DriverMode)));
         return ExitCode::failed;
     }
-    PWMSettingsRecord& pwm = zorvekDrv.PWM;
-    pwm.DutyA = *request.pwmA;
-    pwm.DutyB = *request.pwmB;
-    pwm.Frequency = request.pwmFrequency.value_or(defaultPwmFrequency);
+    PWMSettingsRecord asked = zorvekDrv.PWM();
+    asked.DutyA = *request.pwmA;
+    asked.DutyB = *request.pwmB;
+    asked.Frequency = request.pwmFrequency.value_or(defaultPwmFrequency);
+    zorvekDrv.SetPWM(asked);
     zorvekDrv.CalcPWMSettings();
+    const PWMSettingsRecord& pwm = zorvekDrv.PWM();
     zorvekDrv.WritePWM();
     results.Add("pwm", QString("PWM duties A %1 %, B %2 % at %3 Hz.")
                            .arg(pwm.DutyA)

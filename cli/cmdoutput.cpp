@@ -119,7 +119,7 @@ QJsonObject StatusObject()
     return QJsonObject{
         {"serial", d.SerialString()},
         {"product", d.ProductString()},
-        {"name", d.DriverSettings.DriverName},
+        {"name", d.DriverSettings().DriverName},
         {"firmware_version", Version(info.AppVersionHigh, info.AppVersionLow)},
         {"bootloader_version", Version(info.BootloaderVersionHigh, info.BootloaderVersionLow)},
         {"bootloader_mode", info.BootloaderMode},
@@ -150,7 +150,7 @@ QString StatusText()
     QTextStream out(&text);
     const auto onOff = [](bool on) { return on ? "1" : "0"; };
     out << "Module:          " << d.ProductString() << "  Serial: " << d.SerialString() << "\n"
-        << "Name:            " << d.DriverSettings.DriverName << "\n"
+        << "Name:            " << d.DriverSettings().DriverName << "\n"
         << "Firmware:        " << Version(info.AppVersionHigh, info.AppVersionLow)
         << (info.BootloaderMode ? " (boot loader)" : "")
         << (info.FirmwareCurrent ? "" : " - update available") << "\n"

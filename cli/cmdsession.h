@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/settingslimits.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSet>
@@ -43,6 +45,9 @@ public:
     int RealTimeReports() const { return realTimeReports; }
     bool Lost() const;
     const QString& Serial() const { return serial; }
+    // The current maxima the command line checks files, writes and
+    // read-backs against: the normal ones, as it has no workbench mode.
+    const SettingsLimits& Limits() const { return limits; }
 
 signals:
     void realTimeReport();
@@ -56,4 +61,5 @@ private:
     int realTimeReports = 0;
     bool restarting = false;
     QSet<int> repliesSeen;
+    const SettingsLimits limits;
 };

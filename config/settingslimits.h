@@ -4,8 +4,8 @@
 
 // Limits that are not fixed by the predriver but by the front end: the
 // window allows higher currents in workbench mode (15 A, 6 A otherwise; the
-// reduced current box always stops at 6 A). The device object keeps the
-// limits in force; the window sets them with its mode.
+// reduced current box always stops at 6 A). Each front end keeps the limits
+// in force and passes them to what checks against them.
 struct SettingsLimits
 {
     double FullScaleCurrentMax = 6.0; // A

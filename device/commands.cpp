@@ -109,7 +109,7 @@ void ZorvekDRV::SetDriverName(const QString& name)
     std::memcpy(outputReport + OutputReport::nameFirst, bytes.constData(), bytes.size());
     Log("Changing device custom name to: " + name);
     SendHIDReport();
-    DriverSettings.DriverName = name;
+    driverSettings.DriverName = name;
 }
 
 int ZorvekDRV::SetStepFrequency(int frequency)
@@ -140,61 +140,61 @@ void ZorvekDRV::CalcPWMSettings()
     // The frequency controls keep F within 10..100000 Hz; outside the timer's
     // reach the period is held at one tick instead of dividing by zero.
     const qint64 frequency =
-        qBound(qint64(1), qint64(PWM.Frequency), qint64(ModuleClock::pwmClockHz));
+        qBound(qint64(1), qint64(pwm.Frequency), qint64(ModuleClock::pwmClockHz));
     const qint32 period = qint32(ModuleClock::pwmClockHz / frequency);
-    PWM.Period = period - 1;
-    PWM.ActualFrequency = qint32(ModuleClock::pwmClockHz / period);
-    PWM.AForward = PWM.DutyA > 0 ? PWM.DutyA : 0;
-    PWM.AReverse = PWM.DutyA > 0 ? 0 : -PWM.DutyA;
-    PWM.BForward = PWM.DutyB > 0 ? PWM.DutyB : 0;
-    PWM.BReverse = PWM.DutyB > 0 ? 0 : -PWM.DutyB;
+    pwm.Period = period - 1;
+    pwm.ActualFrequency = qint32(ModuleClock::pwmClockHz / period);
+    pwm.AForward = pwm.DutyA > 0 ? pwm.DutyA : 0;
+    pwm.AReverse = pwm.DutyA > 0 ? 0 : -pwm.DutyA;
+    pwm.BForward = pwm.DutyB > 0 ? pwm.DutyB : 0;
+    pwm.BReverse = pwm.DutyB > 0 ? 0 : -pwm.DutyB;
 }
 
 void ZorvekDRV::WritePWM()
 {
-    const QVector<SettingsProblem> problems = SettingsCheck::CheckPWM(PWM);
+    const QVector<SettingsProblem> problems = SettingsCheck::CheckPWM(pwm);
     if (!problems.isEmpty()) {
         Log("PWM values not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
         return;
     }
     outputReport[OutputReport::commandCode] = Command::writePWM;
-    PutLE32(outputReport, OutputReport::pwmPeriod, quint32(PWM.Period));
-    outputReport[OutputReport::pwmAForward] = static_cast<unsigned char>(PWM.AForward);
-    outputReport[OutputReport::pwmAReverse] = static_cast<unsigned char>(PWM.AReverse);
-    outputReport[OutputReport::pwmBForward] = static_cast<unsigned char>(PWM.BForward);
-    outputReport[OutputReport::pwmBReverse] = static_cast<unsigned char>(PWM.BReverse);
+    PutLE32(outputReport, OutputReport::pwmPeriod, quint32(pwm.Period));
+    outputReport[OutputReport::pwmAForward] = static_cast<unsigned char>(pwm.AForward);
+    outputReport[OutputReport::pwmAReverse] = static_cast<unsigned char>(pwm.AReverse);
+    outputReport[OutputReport::pwmBForward] = static_cast<unsigned char>(pwm.BForward);
+    outputReport[OutputReport::pwmBReverse] = static_cast<unsigned char>(pwm.BReverse);
     SendHIDReport();
 }
 
 void ZorvekDRV::WriteTrajectory()
 {
-    const QVector<SettingsProblem> problems = SettingsCheck::CheckTrajectory(Trajectory);
+    const QVector<SettingsProblem> problems = SettingsCheck::CheckTrajectory(trajectory);
     if (!problems.isEmpty()) {
         Log("Trajectory not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
         return;
     }
     outputReport[OutputReport::commandCode] = Command::writeTrajectory;
     unsigned char modeFlags = 0;
-    if (DriverSettings.BINxButtonsMode)
+    if (driverSettings.BINxButtonsMode)
         modeFlags |= OutputReport::trajModeBINxButtons;
-    if (DriverSettings.AutoRunMode)
+    if (driverSettings.AutoRunMode)
         modeFlags |= OutputReport::trajModeAutoRun;
     outputReport[OutputReport::trajModeFlags] = modeFlags;
-    PutLE32(outputReport, OutputReport::trajTargetPosition, quint32(Trajectory.TargetPosition));
-    PutLE32(outputReport, OutputReport::trajMaxSpeed, quint32(Trajectory.MaxSpeed));
-    PutLE32(outputReport, OutputReport::trajMaxAccel, quint32(Trajectory.MaxAccel));
-    PutLE32(outputReport, OutputReport::trajMaxDecel, quint32(Trajectory.MaxDecel));
+    PutLE32(outputReport, OutputReport::trajTargetPosition, quint32(trajectory.TargetPosition));
+    PutLE32(outputReport, OutputReport::trajMaxSpeed, quint32(trajectory.MaxSpeed));
+    PutLE32(outputReport, OutputReport::trajMaxAccel, quint32(trajectory.MaxAccel));
+    PutLE32(outputReport, OutputReport::trajMaxDecel, quint32(trajectory.MaxDecel));
     unsigned char switchFlags = 0;
-    if (Trajectory.EnableEndSwitch)
+    if (trajectory.EnableEndSwitch)
         switchFlags |= OutputReport::trajSwitchEnable;
-    if (Trajectory.NCTypeSwitch)
+    if (trajectory.NCTypeSwitch)
         switchFlags |= OutputReport::trajSwitchNCType;
-    if (Trajectory.AutoRunInvertDirection)
+    if (trajectory.AutoRunInvertDirection)
         switchFlags |= OutputReport::trajSwitchInvertDirection;
     outputReport[OutputReport::trajSwitchFlags] = switchFlags;
-    PutLE32(outputReport, OutputReport::trajBIN1Steps, quint32(Trajectory.BIN1Steps));
-    PutLE32(outputReport, OutputReport::trajBIN2Steps, quint32(Trajectory.BIN2Steps));
-    PutLE32(outputReport, OutputReport::trajRequestedSpeed, quint32(Trajectory.RequestedSpeed));
+    PutLE32(outputReport, OutputReport::trajBIN1Steps, quint32(trajectory.BIN1Steps));
+    PutLE32(outputReport, OutputReport::trajBIN2Steps, quint32(trajectory.BIN2Steps));
+    PutLE32(outputReport, OutputReport::trajRequestedSpeed, quint32(trajectory.RequestedSpeed));
     SendHIDReport();
 }
 

@@ -11,17 +11,17 @@
 
 void ZorvekDRV::DrvSettings2Registers()
 {
-    Registers = DriverCodec::Encode(DriverSettings);
+    registers = DriverCodec::Encode(driverSettings);
 }
 
 void ZorvekDRV::Registers2DrvSettings()
 {
-    DriverCodec::Decode(Registers, DriverSettings);
+    DriverCodec::Decode(registers, driverSettings);
 }
 
 void ZorvekDRV::Registers2Buffer()
 {
-    DriverCodec::PutWriteValuesPayload(Registers, DriverSettings, outputReport);
+    DriverCodec::PutWriteValuesPayload(registers, driverSettings, outputReport);
 }
 
 // No reply is awaited: the module's values come back only when asked for
@@ -29,12 +29,12 @@ void ZorvekDRV::Registers2Buffer()
 // (a list not set, a reserved code from a reply, a current above the limit)
 // is not sent at all: masking it into its field would send some other value
 // than the one shown. The caller learns whether the module was sent it.
-ZorvekDRV::ValuesWrite ZorvekDRV::WriteDriverValues()
+ZorvekDRV::ValuesWrite ZorvekDRV::WriteDriverValues(const SettingsLimits& limits)
 {
     if (busy > 0)
         return ValuesWrite::Busy;
     const QVector<SettingsProblem> problems =
-        SettingsCheck::CheckDriverSettings(DriverSettings, settingsLimits);
+        SettingsCheck::CheckDriverSettings(driverSettings, limits);
     if (!problems.isEmpty()) {
         Log("Driver values not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
         return ValuesWrite::Refused;
@@ -72,27 +72,36 @@ QString ZorvekDRV::NotWrittenLine(ValuesWrite outcome)
     return QString();
 }
 
+QString ZorvekDRV::ReadValuesLine(const DriverSettingsRecord& asRead, const SettingsLimits& limits)
+{
+    const QVector<SettingsProblem> problems = SettingsCheck::CheckDriverSettings(asRead, limits);
+    if (problems.isEmpty())
+        return QString();
+    return "Values read from driver outside their valid set: " +
+           SettingsCheck::ProblemsInOneLine(problems) + ".";
+}
+
 void ZorvekDRV::Buffer2DriverRegisters()
 {
-    DriverCodec::TakeDriverValuesReply(inputReport, Registers, DriverSettings);
+    DriverCodec::TakeDriverValuesReply(inputReport, registers, driverSettings);
 }
 
 void ZorvekDRV::Buffer2OtherSettings()
 {
-    DriverCodec::TakeOtherSettingsReply(inputReport, Trajectory);
+    DriverCodec::TakeOtherSettingsReply(inputReport, trajectory);
 }
 
 QString ZorvekDRV::DrvSettings2List()
 {
-    return DriverCodec::SettingsList(DriverSettings);
+    return DriverCodec::SettingsList(driverSettings);
 }
 
 QString ZorvekDRV::Registers2List()
 {
-    return DriverCodec::RegisterList(Registers, DriverSettings.I2CAddress);
+    return DriverCodec::RegisterList(registers, driverSettings.I2CAddress);
 }
 
 void ZorvekDRV::List2DrvSettings(const QString& text)
 {
-    DriverCodec::ParseSettingsList(text, DriverSettings);
+    DriverCodec::ParseSettingsList(text, driverSettings);
 }

@@ -2,7 +2,6 @@
 // reports, the device-info reply and the name reply.
 
 #include "device/incomingreports.h"
-#include "config/settingscheck.h"
 #include "device/bytepacking.h"
 #include "device/zorvekdrv.h"
 
@@ -83,13 +82,10 @@ bool ZorvekDRV::ReceiveOneReport()
             Registers2DrvSettings();
             // Taken before the window shows the values: a list shows a
             // reserved code as not set, and reads it back as such.
-            const QVector<SettingsProblem> problems =
-                SettingsCheck::CheckDriverSettings(DriverSettings, settingsLimits);
+            const DriverSettingsRecord asRead = driverSettings;
             emit newDriverValuesAvailable();
             Log("Values read from driver.");
-            if (!problems.isEmpty())
-                Log("Values read from driver outside their valid set: " +
-                    SettingsCheck::ProblemsInOneLine(problems) + ".");
+            emit driverValuesRead(asRead);
             break;
         }
         case ReplyType::otherSettings:
@@ -128,7 +124,7 @@ void ZorvekDRV::Buffer2RTData(const unsigned char* report)
     rtData.DriverStatus = report[rtDriverStatus];
     rtData.DriverMode = report[rtDriverMode];
     if (rtData.DriverMode == DriverMode::autoRun)
-        DriverSettings.AutoRunMode = true;
+        driverSettings.AutoRunMode = true;
 
     const unsigned char pins = report[rtInputPins];
     rtData.InputPins = pins;
@@ -245,5 +241,5 @@ void ZorvekDRV::Buffer2DriverName(const unsigned char* report)
     using namespace InputReport;
     const QString name = DecodeDriverName(report + nameFirst, nameBytes);
     Log("Device name: " + name);
-    DriverSettings.DriverName = name;
+    driverSettings.DriverName = name;
 }

@@ -13,8 +13,8 @@ ZorvekDRV zorvekDrv;
 // created then, it only needs the event loop once it is started.
 ZorvekDRV::ZorvekDRV() : usbEnumTimer(new QTimer()), usbRxTimer(new QTimer())
 {
-    DriverSettings.TDRIVE = 0;
-    DriverSettings.IDRIVE = 0;
+    driverSettings.TDRIVE = 0;
+    driverSettings.IDRIVE = 0;
 }
 
 // Runs at process end, after the application object is gone: the module is

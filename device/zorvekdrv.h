@@ -105,14 +105,25 @@ public:
     // live values, the identity and a module remembered for an update, as a
     // new process has them.
     void ForgetModules();
-    DriverSettingsRecord DriverSettings;
-    RegisterImage Registers;
-    TrajectoryData Trajectory;
-    PWMSettingsRecord PWM;
-    // The current maxima in force (the window's mode sets them): the settings
-    // file loader and the last check before command 128 use them.
-    SettingsLimits settingsLimits;
+    // The working records: what the operator set, and what the replies
+    // 0x81 (settings, register image), 0x87 (trajectory) and 0xC0 (name)
+    // fill in. A caller changes a field on a copy and sets it back.
+    const DriverSettingsRecord& DriverSettings() const { return driverSettings; }
+    void SetDriverSettings(const DriverSettingsRecord& settings) { driverSettings = settings; }
+    const TrajectoryData& Trajectory() const { return trajectory; }
+    void SetTrajectory(const TrajectoryData& block) { trajectory = block; }
+    const PWMSettingsRecord& PWM() const { return pwm; }
+    void SetPWM(const PWMSettingsRecord& settings) { pwm = settings; }
+    // The register image last sent or read.
+    const RegisterImage& Registers() const { return registers; }
 
+private:
+    DriverSettingsRecord driverSettings;
+    RegisterImage registers;
+    TrajectoryData trajectory;
+    PWMSettingsRecord pwm;
+
+public:
     // --- Firmware members (firmware/) ---
     // The serial of a module the operator agreed to restart for an update;
     // its boot loader takes the update without asking again. Empty: none.
@@ -126,6 +137,10 @@ private:
 signals:
     void newDriverInfoAvailable();
     void newDriverValuesAvailable();
+    // After a 0x81 reply is announced and logged: the record as the module
+    // sent it, before anything shown has changed it, for the front end to
+    // check against the limits it has in force (ReadValuesLine).
+    void driverValuesRead(const DriverSettingsRecord& asRead);
     void newRTDataAvailable();
     // sector * 128 + subsector of the update report about to be sent
     void newFWProgressValueAvailable(int progress);
@@ -298,11 +313,16 @@ public:
         Busy,     // another exchange holds the link; nothing sent
         NoModule, // none connected, or the link failed on the write
     };
-    ValuesWrite WriteDriverValues();
+    // limits: the current maxima the front end has in force.
+    ValuesWrite WriteDriverValues(const SettingsLimits& limits);
     // The log line for a write that sent nothing while it was not refused
     // ("Driver values not written: ..."); empty for Written and Refused,
     // whose lines are written already.
     static QString NotWrittenLine(ValuesWrite outcome);
+    // The log line for values read from the module outside their valid set
+    // under limits ("Values read from driver outside their valid set: ...");
+    // empty when they are all valid.
+    static QString ReadValuesLine(const DriverSettingsRecord& asRead, const SettingsLimits& limits);
     QString DrvSettings2List();
     QString Registers2List();
     void List2DrvSettings(const QString& text);

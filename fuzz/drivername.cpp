@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZorvekDRV drv;
     ReportFeed::ThroughReceiveTick(drv, data, size, ReplyType::driverName);
 
-    const QString& name = drv.DriverSettings.DriverName;
+    const QString& name = drv.DriverSettings().DriverName;
     Fuzz::Require(name.size() <= InputReport::nameBytes, "a name has at most 32 characters");
     Fuzz::Require(std::all_of(name.begin(), name.end(),
                               [](QChar c) {

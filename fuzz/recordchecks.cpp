@@ -31,7 +31,7 @@ bool SameCodedFields(const DriverSettingsRecord& a, const DriverSettingsRecord& 
 
 void AsEntryAndCommand(ZorvekDRV& drv)
 {
-    const DriverSettingsRecord& s = drv.DriverSettings;
+    const DriverSettingsRecord& s = drv.DriverSettings();
 
     const QString entry = "entry;" + drv.DrvSettings2List();
     DriverSettingsRecord applied;
@@ -43,7 +43,7 @@ void AsEntryAndCommand(ZorvekDRV& drv)
     drv.Registers2Buffer();
     drv.Registers2List();
     DriverSettingsRecord sent;
-    DriverCodec::Decode(drv.Registers, sent);
+    DriverCodec::Decode(drv.Registers(), sent);
     Fuzz::Require(NoMoreThan(s.FullScaleCurrent, sent.FullScaleCurrent) &&
                       NoMoreThan(s.IdleCurrent, sent.IdleCurrent) &&
                       NoMoreThan(s.ReducedCurrent, sent.ReducedCurrent),

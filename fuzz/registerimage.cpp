@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZorvekDRV drv;
     ReportFeed::ThroughReceiveTick(drv, data, size, ReplyType::registerImage);
 
-    const DriverSettingsRecord& s = drv.DriverSettings;
+    const DriverSettingsRecord& s = drv.DriverSettings();
     Fuzz::Require(IsCurrent(s.FullScaleCurrent) && IsCurrent(s.IdleCurrent) &&
                       IsCurrent(s.ReducedCurrent),
                   "the currents of a reply are currents a code can stand for");
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drv.DrvSettings2Registers();
     drv.Registers2Buffer();
     DriverSettingsRecord written;
-    DriverCodec::Decode(drv.Registers, written);
+    DriverCodec::Decode(drv.Registers(), written);
     Fuzz::Require(SameCurrent(s.FullScaleCurrent, written.FullScaleCurrent) &&
                       SameCurrent(s.IdleCurrent, written.IdleCurrent) &&
                       SameCurrent(s.ReducedCurrent, written.ReducedCurrent),

@@ -36,8 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "the input can be written to a file");
     }
     ZorvekDRV drv;
-    LoadSettings(fileName, drv.DriverSettings, drv.Trajectory, drv.settingsLimits,
+    DriverSettingsRecord settings = drv.DriverSettings();
+    TrajectoryData trajectory = drv.Trajectory();
+    LoadSettings(fileName, settings, trajectory, SettingsLimits(),
                  [&drv](const QString& line) { drv.Log(line); });
+    drv.SetDriverSettings(settings);
+    drv.SetTrajectory(trajectory);
     QFile::remove(fileName);
 
     RecordChecks::AsEntryAndCommand(drv);

@@ -39,9 +39,8 @@ public:
     {
         zorvekDrv.Shutdown();
         zorvekDrv.SetBusy(false);
-        zorvekDrv.DriverSettings = DriverSettingsRecord();
-        zorvekDrv.Registers = RegisterImage();
-        zorvekDrv.Trajectory = TrajectoryData();
+        zorvekDrv.SetDriverSettings(DriverSettingsRecord());
+        zorvekDrv.SetTrajectory(TrajectoryData());
         zorvekDrv.ForgetModules();
         workbenchMode = false;
         VirtualBus::Reset();

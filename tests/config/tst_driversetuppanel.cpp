@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(ui->cbModbusConfig->currentIndex(), 0);
         QVERIFY(!ui->gbAdvancedDriverSetup->isEnabled());
 
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
         QCOMPARE(s.TBLANK, 49);
         QCOMPARE(s.TOFF, 29);
         QCOMPARE(s.DTIME, 1);
@@ -162,8 +162,8 @@ private slots:
         ui->dsbBlankingTime->setValue(3.0); // somewhere else first
         ui->dsbBlankingTime->setValue(typed);
         QCOMPARE(ui->hsBlankingTime->value(), slider);
-        QCOMPARE(zorvekDrv.DriverSettings.TBLANK, slider);
-        QCOMPARE(zorvekDrv.DriverSettings.BlankingTime, typed);
+        QCOMPARE(zorvekDrv.DriverSettings().TBLANK, slider);
+        QCOMPARE(zorvekDrv.DriverSettings().BlankingTime, typed);
     }
 
     void blankingTimeThatKeepsTheSliderIsTakenWithTheNextEdit()
@@ -172,12 +172,12 @@ private slots:
         ui->dsbBlankingTime->setValue(1.01);
         QCOMPARE(ui->hsBlankingTime->value(), 49);
         // The slider did not move: no edit ran, the record still has 1.00.
-        QCOMPARE(zorvekDrv.DriverSettings.BlankingTime, 1.00);
+        QCOMPARE(zorvekDrv.DriverSettings().BlankingTime, 1.00);
         QCOMPARE(ui->cbConfigurations->count(), 2);
 
         ui->sbTempLimit->setValue(60);
-        QCOMPARE(zorvekDrv.DriverSettings.BlankingTime, 1.01);
-        QCOMPARE(zorvekDrv.DriverSettings.TemperatureLimit, 60);
+        QCOMPARE(zorvekDrv.DriverSettings().BlankingTime, 1.01);
+        QCOMPARE(zorvekDrv.DriverSettings().TemperatureLimit, 60);
     }
 
     void sliderSetsItsTime_data()
@@ -223,9 +223,9 @@ private slots:
         QCOMPARE(ui->dsbFixedOffTime->value(), 10.0);
         QCOMPARE(ui->hsMixedDecayTime->value(), 19);
         QCOMPARE(ui->dsbMixedDecayTime->value(), 10.0);
-        QCOMPARE(zorvekDrv.DriverSettings.TDECAY, 19);
-        QCOMPARE(zorvekDrv.DriverSettings.MixedDecayTime, 10.0);
-        QCOMPARE(zorvekDrv.DriverSettings.TOFF, 19);
+        QCOMPARE(zorvekDrv.DriverSettings().TDECAY, 19);
+        QCOMPARE(zorvekDrv.DriverSettings().MixedDecayTime, 10.0);
+        QCOMPARE(zorvekDrv.DriverSettings().TOFF, 19);
     }
 
     void mixedDecayPushesFixedOffUp_data()
@@ -246,15 +246,15 @@ private slots:
         QCOMPARE(ui->hsMixedDecayTime->value(), 79);
         QCOMPARE(ui->hsFixedOffTime->value(), 79);
         QCOMPARE(ui->dsbFixedOffTime->value(), 40.0);
-        QCOMPARE(zorvekDrv.DriverSettings.TOFF, 79);
-        QCOMPARE(zorvekDrv.DriverSettings.FixedOffTime, 40.0);
-        QCOMPARE(zorvekDrv.DriverSettings.TDECAY, 79);
+        QCOMPARE(zorvekDrv.DriverSettings().TOFF, 79);
+        QCOMPARE(zorvekDrv.DriverSettings().FixedOffTime, 40.0);
+        QCOMPARE(zorvekDrv.DriverSettings().TDECAY, 79);
     }
 
     void autoRunInterlock()
     {
         ui->cbEnableAutoRun->click();
-        QVERIFY(zorvekDrv.DriverSettings.AutoRunMode);
+        QVERIFY(zorvekDrv.DriverSettings().AutoRunMode);
         for (QWidget* off :
              {static_cast<QWidget*>(ui->gbStepMode), static_cast<QWidget*>(ui->cbEnableBINxUpDown),
               static_cast<QWidget*>(ui->cbDCMotorMode), static_cast<QWidget*>(ui->btnSetDefault),
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(fixture->ConfigurationNames().last(), QString("Custom settings"));
 
         ui->cbEnableAutoRun->click();
-        QVERIFY(!zorvekDrv.DriverSettings.AutoRunMode);
+        QVERIFY(!zorvekDrv.DriverSettings().AutoRunMode);
         QVERIFY(OwnEnabled(ui->gbStepMode));
         QVERIFY(OwnEnabled(ui->sbFinPos));
         QVERIFY(!OwnEnabled(ui->sbBIN1Steps));
@@ -287,7 +287,7 @@ private slots:
     void binxButtonsInterlock()
     {
         ui->cbEnableBINxUpDown->click();
-        QVERIFY(zorvekDrv.DriverSettings.BINxButtonsMode);
+        QVERIFY(zorvekDrv.DriverSettings().BINxButtonsMode);
         QVERIFY(!OwnEnabled(ui->cbEnableAutoRun));
         QVERIFY(!OwnEnabled(ui->tabSpeedMode));
         QVERIFY(!OwnEnabled(ui->tabInternalNavigation));
@@ -303,7 +303,7 @@ private slots:
         // The DC-motor group's mode switch tells the operator with a box.
         ModalAnswerer answerer;
         ui->cbDCMotorMode->click();
-        QVERIFY(zorvekDrv.DriverSettings.PWMMode);
+        QVERIFY(zorvekDrv.DriverSettings().PWMMode);
         QVERIFY(ui->gbPWMControl->isChecked());
         for (QWidget* off :
              {static_cast<QWidget*>(ui->tabPositionControl), static_cast<QWidget*>(ui->gbStepMode),
@@ -353,7 +353,7 @@ private slots:
         for (int i = 0; i < feeds.size(); ++i)
             QCOMPARE(ReceiverCount::Of(feeds[i].first, feeds[i].second), atStart[i]);
         ui->sbTempLimit->setValue(70);
-        QCOMPARE(zorvekDrv.DriverSettings.TemperatureLimit, 85);
+        QCOMPARE(zorvekDrv.DriverSettings().TemperatureLimit, 85);
         QCOMPARE(ui->cbConfigurations->count(), 2);
         // leDriverName is not a value-change source.
         const int nameReceivers = ReceiverCount::Of(ui->leDriverName, SIGNAL(textChanged(QString)));
@@ -362,7 +362,7 @@ private slots:
             QCOMPARE(ReceiverCount::Of(feeds[i].first, feeds[i].second), atStart[i]);
         QCOMPARE(ReceiverCount::Of(ui->leDriverName, SIGNAL(textChanged(QString))), nameReceivers);
         ui->sbTempLimit->setValue(71);
-        QCOMPARE(zorvekDrv.DriverSettings.TemperatureLimit, 71);
+        QCOMPARE(zorvekDrv.DriverSettings().TemperatureLimit, 71);
         QCOMPARE(fixture->ConfigurationNames().last(), QString("Custom settings"));
     }
 
@@ -382,7 +382,7 @@ private slots:
         QCOMPARE(ui->leDriverName->text(), QString());
         QCOMPARE(ui->dsbFSCurrent->value(), 0.0);
         // The record keeps its current, and no edit was recorded.
-        QVERIFY(qAbs(zorvekDrv.DriverSettings.FullScaleCurrent - 2.2) < 1e-9);
+        QVERIFY(qAbs(zorvekDrv.DriverSettings().FullScaleCurrent - 2.2) < 1e-9);
         QCOMPARE(ui->cbConfigurations->count(), 2);
         const QStringList lines = WindowFixture::LogLines();
         QVERIFY(lines.contains("Getting Zorvek driver values..."));
@@ -416,7 +416,7 @@ private slots:
 
     void selectingLowTempChangesOnlyTheTemperatureLimit()
     {
-        const DriverSettingsRecord before = zorvekDrv.DriverSettings;
+        const DriverSettingsRecord before = zorvekDrv.DriverSettings();
         TrajectoryData stored;
         stored.MaxSpeed = 7777;
         stored.MaxAccel = 1234;
@@ -425,7 +425,7 @@ private slots:
         trajectoryBlocks[1] = stored;
 
         ui->cbConfigurations->setCurrentIndex(1);
-        const DriverSettingsRecord& after = zorvekDrv.DriverSettings;
+        const DriverSettingsRecord& after = zorvekDrv.DriverSettings();
         QCOMPARE(after.TemperatureLimit, 45);
         QCOMPARE(ui->sbTempLimit->value(), 45);
         DriverSettingsRecord expected = before;
@@ -435,10 +435,10 @@ private slots:
         QCOMPARE(after.TOFF, before.TOFF);
         QCOMPARE(after.DTIME, before.DTIME);
 
-        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 7777);
-        QCOMPARE(zorvekDrv.Trajectory.MaxAccel, 1234);
-        QCOMPARE(zorvekDrv.Trajectory.BIN1Steps, -50);
-        QCOMPARE(zorvekDrv.Trajectory.SmallStep, 25);
+        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 7777);
+        QCOMPARE(zorvekDrv.Trajectory().MaxAccel, 1234);
+        QCOMPARE(zorvekDrv.Trajectory().BIN1Steps, -50);
+        QCOMPARE(zorvekDrv.Trajectory().SmallStep, 25);
         QCOMPARE(ui->sbVmax->value(), 7777);
         QCOMPARE(ui->sbSmallInc->value(), 25);
         // Applying an entry is not an edit.
@@ -449,7 +449,7 @@ private slots:
     // gave at start, so selecting one leaves those controls as they were.
     void builtInEntriesKeepTheStartTrajectory()
     {
-        const TrajectoryData start = zorvekDrv.Trajectory;
+        const TrajectoryData start = zorvekDrv.Trajectory();
         QVERIFY(start.MaxSpeed != 0);
         const QList<int> shown = {
             ui->sbVmax->value(),          ui->sbAccel->value(),     ui->sbDecel->value(),
@@ -457,7 +457,7 @@ private slots:
             ui->sbBIN1Steps->value(),     ui->sbBIN2Steps->value(), ui->sbPosLimitLower->value()};
         for (int entry : {1, 0}) {
             ui->cbConfigurations->setCurrentIndex(entry);
-            const TrajectoryData& t = zorvekDrv.Trajectory;
+            const TrajectoryData& t = zorvekDrv.Trajectory();
             QCOMPARE(QList<int>({t.MaxSpeed, t.MaxAccel, t.MaxDecel, t.PosLimitUpper, t.SmallStep,
                                  t.LargeStep, t.BIN1Steps, t.BIN2Steps, t.PosLimitLower}),
                      QList<int>({start.MaxSpeed, start.MaxAccel, start.MaxDecel,
@@ -484,7 +484,7 @@ private slots:
         // The slider cannot show a negative speed: it shows the magnitude,
         // and the block keeps the sign.
         QCOMPARE(ui->hsReqSpeed->value(), 3000);
-        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, -3000);
+        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, -3000);
     }
 
     void listHoldsAtMostAHundredEntries()

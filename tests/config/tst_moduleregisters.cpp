@@ -4,6 +4,7 @@
 #include "config/drivercodec.h"
 #include "configtestsupport.h"
 #include "device/logger.h"
+#include "recordedits.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -80,8 +81,8 @@ private slots:
 
     void writeReachesTheStore()
     {
-        zorvekDrv.DriverSettings = SomeSettings();
-        zorvekDrv.WriteDriverValues();
+        zorvekDrv.SetDriverSettings(SomeSettings());
+        zorvekDrv.WriteDriverValues(SettingsLimits());
         QCOMPARE(module->ReceivedCodes(), std::vector<int>({Command::writeDriverValues}));
         QVERIFY(zorvekDrv.IsReceiving());
         QVERIFY(!zorvekDrv.IsBusy());
@@ -101,17 +102,17 @@ private slots:
 
     void readBackGivesTheWrittenValues()
     {
-        zorvekDrv.DriverSettings = SomeSettings();
-        zorvekDrv.WriteDriverValues();
+        zorvekDrv.SetDriverSettings(SomeSettings());
+        zorvekDrv.WriteDriverValues(SettingsLimits());
         VirtualModule::OtherSettings& other = module->WorkingOtherSettings();
         other.maxSpeed = 42000;
         other.switchFlags = InputReport::otherSwitchInvertDirection;
         other.bin2Steps = 4321;
 
-        zorvekDrv.DriverSettings = DriverSettingsRecord();
+        zorvekDrv.SetDriverSettings(DriverSettingsRecord());
         zorvekDrv.GetDriverValues();
         WindowFixture::TakeReplies();
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
         DriverSettingsRecord expected = SomeSettings();
         DriverCodec::Decode(DriverCodec::Encode(expected), expected);
         QCOMPARE(DriverCodec::SettingsList(s), DriverCodec::SettingsList(expected));
@@ -119,10 +120,10 @@ private slots:
         QCOMPARE(s.TDECAY, 12);
         QCOMPARE(s.TOFF, 60);
         QCOMPARE(s.ModbusConfig, 4);
-        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 42000);
-        QVERIFY(zorvekDrv.Trajectory.AutoRunInvertDirection);
-        QVERIFY(!zorvekDrv.Trajectory.EnableEndSwitch);
-        QCOMPARE(zorvekDrv.Trajectory.BIN2Steps, 4321);
+        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 42000);
+        QVERIFY(zorvekDrv.Trajectory().AutoRunInvertDirection);
+        QVERIFY(!zorvekDrv.Trajectory().EnableEndSwitch);
+        QCOMPARE(zorvekDrv.Trajectory().BIN2Steps, 4321);
         QVERIFY(LogLinesOf(logFileName).contains("Values read from driver."));
     }
 
@@ -144,28 +145,30 @@ private slots:
         QFETCH(bool, binx);
         QFETCH(bool, autoRun);
         QFETCH(int, mode);
-        zorvekDrv.DriverSettings = SomeSettings();
-        zorvekDrv.DriverSettings.PWMMode = pwm;
-        zorvekDrv.DriverSettings.BINxButtonsMode = binx;
-        zorvekDrv.DriverSettings.AutoRunMode = autoRun;
-        zorvekDrv.WriteDriverValues();
+        zorvekDrv.SetDriverSettings(SomeSettings());
+        RecordEdits::DriverSettings([&](DriverSettingsRecord& s) {
+            s.PWMMode = pwm;
+            s.BINxButtonsMode = binx;
+            s.AutoRunMode = autoRun;
+        });
+        zorvekDrv.WriteDriverValues(SettingsLimits());
         QCOMPARE(int(module->LiveValues().mode), mode);
         QCOMPARE(int(module->RealTimeReport()[InputReport::rtDriverMode]), mode);
         QCOMPARE(int(module->DriverValuesReport()[InputReport::replyModeByte]), mode);
 
-        zorvekDrv.DriverSettings = DriverSettingsRecord();
+        zorvekDrv.SetDriverSettings(DriverSettingsRecord());
         zorvekDrv.GetDriverValues();
         WindowFixture::TakeReplies();
-        QCOMPARE(zorvekDrv.DriverSettings.AutoRunMode, autoRun);
-        QCOMPARE(zorvekDrv.DriverSettings.BINxButtonsMode, binx && !autoRun);
-        QCOMPARE(zorvekDrv.DriverSettings.PWMMode, pwm);
+        QCOMPARE(zorvekDrv.DriverSettings().AutoRunMode, autoRun);
+        QCOMPARE(zorvekDrv.DriverSettings().BINxButtonsMode, binx && !autoRun);
+        QCOMPARE(zorvekDrv.DriverSettings().PWMMode, pwm);
     }
 
     void writeIsRefusedWhileBusy()
     {
         const int lines = LogLinesOf(logFileName).size();
         zorvekDrv.SetBusy(true);
-        zorvekDrv.WriteDriverValues();
+        zorvekDrv.WriteDriverValues(SettingsLimits());
         QVERIFY(module->ReceivedCodes().empty());
         QCOMPARE(LogLinesOf(logFileName).size(), lines);
         QVERIFY(zorvekDrv.IsBusy());
@@ -196,8 +199,8 @@ private slots:
         DriverSettingsRecord written = SomeSettings();
         written.TemperatureLimit = save ? 55 : 66;
         written.BINxButtonsMode = true;
-        zorvekDrv.DriverSettings = written;
-        zorvekDrv.WriteDriverValues();
+        zorvekDrv.SetDriverSettings(written);
+        zorvekDrv.WriteDriverValues(SettingsLimits());
         module->WorkingOtherSettings().bin1Steps = -777;
         if (save)
             zorvekDrv.SaveDriverValues();
@@ -208,21 +211,21 @@ private slots:
         QVERIFY(!zorvekDrv.IsConnected());
         zorvekDrv.USBEnumTimerHandler();
         QVERIFY(zorvekDrv.IsConnected());
-        zorvekDrv.DriverSettings = DriverSettingsRecord();
+        zorvekDrv.SetDriverSettings(DriverSettingsRecord());
         WindowFixture::TakeReplies();
 
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
         if (save) {
             QCOMPARE(s.TemperatureLimit, 55);
             QCOMPARE(s.StepMode, 6);
             QCOMPARE(s.I2CAddress, 0x22);
             QVERIFY(s.BINxButtonsMode);
-            QCOMPARE(zorvekDrv.Trajectory.BIN1Steps, -777);
+            QCOMPARE(zorvekDrv.Trajectory().BIN1Steps, -777);
         } else {
             QCOMPARE(s.TemperatureLimit, int(before.temperatureLimit));
             QCOMPARE(s.I2CAddress, int(before.address));
             QCOMPARE(s.BINxButtonsMode, before.modeByte == DriverMode::binxUpDown);
-            QCOMPARE(zorvekDrv.Trajectory.BIN1Steps,
+            QCOMPARE(zorvekDrv.Trajectory().BIN1Steps,
                      module->Configuration().storedOtherSettings.bin1Steps);
         }
     }
@@ -235,7 +238,7 @@ private slots:
         const int received = int(module->Received().size());
         const QStringList logBefore = LogLinesOf(logFileName);
         // Nothing went out, and the caller hears so; the log claims no write.
-        QCOMPARE(zorvekDrv.WriteDriverValues(), ZorvekDRV::ValuesWrite::NoModule);
+        QCOMPARE(zorvekDrv.WriteDriverValues(SettingsLimits()), ZorvekDRV::ValuesWrite::NoModule);
         QCOMPARE(int(module->Received().size()), received);
         QCOMPARE(LogLinesOf(logFileName), logBefore);
         VirtualBus::Replug(*module);

@@ -104,7 +104,7 @@ private slots:
         QCOMPARE(ui->cbConfigurations->currentText(), QString("Driver values"));
         QCOMPARE(fixture->ConfigurationNames().last(), QString("Driver values"));
         QCOMPARE(configurationTexts.last(), "Driver values;" + zorvekDrv.DrvSettings2List());
-        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 23456);
+        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 23456);
         QCOMPARE(ui->sbVmax->value(), 23456);
         QVERIFY(WindowFixture::LogLines().contains("Values read from driver."));
     }
@@ -228,8 +228,8 @@ private slots:
         // The next edit sends the whole entry.
         ui->btnSmallInc->click();
         QCOMPARE(WindowFixture::Received(*module, Command::writeTrajectory), 1);
-        QCOMPARE(zorvekDrv.Trajectory.PosLimitLower, -5000);
-        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, 1500);
+        QCOMPARE(zorvekDrv.Trajectory().PosLimitLower, -5000);
+        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, 1500);
     }
 
     void resetFaultsButton()

@@ -3,6 +3,7 @@
 
 #include "config/drivercodec.h"
 #include "configtestsupport.h"
+#include "recordedits.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -149,25 +150,32 @@ private slots:
             void (*send)();
             QString line;
         } cases[] = {
-            {[] { zorvekDrv.DriverSettings.FullScaleCurrent = 7.0; },
-             [] { zorvekDrv.WriteDriverValues(); },
+            {[] {
+                 RecordEdits::DriverSettings(
+                     [](DriverSettingsRecord& s) { s.FullScaleCurrent = 7.0; });
+             },
+             [] { zorvekDrv.WriteDriverValues(SettingsLimits()); },
              "Driver values not written: FullScaleCurrent=7 is out of range (0 to 6)."},
-            {[] { zorvekDrv.DriverSettings.TOFF = 256; }, [] { zorvekDrv.WriteDriverValues(); },
+            {[] { RecordEdits::DriverSettings([](DriverSettingsRecord& s) { s.TOFF = 256; }); },
+             [] { zorvekDrv.WriteDriverValues(SettingsLimits()); },
              "Driver values not written: TOFF=256 is out of range (0 to 255)."},
-            {[] { zorvekDrv.DriverSettings.I2CAddress = 0; }, [] { zorvekDrv.WriteDriverValues(); },
+            {[] { RecordEdits::DriverSettings([](DriverSettingsRecord& s) { s.I2CAddress = 0; }); },
+             [] { zorvekDrv.WriteDriverValues(SettingsLimits()); },
              "Driver values not written: I2CAddress=0 is out of range (1 to 127)."},
-            {[] { zorvekDrv.Trajectory.MaxSpeed = 7000000; }, [] { zorvekDrv.WriteTrajectory(); },
+            {[] { RecordEdits::Trajectory([](TrajectoryData& t) { t.MaxSpeed = 7000000; }); },
+             [] { zorvekDrv.WriteTrajectory(); },
              "Trajectory not written: MaxSpeed=7000000 is out of range (0 to 6000000)."},
-            {[] { zorvekDrv.PWM.DutyA = 150; }, [] { zorvekDrv.WritePWM(); },
+            {[] { RecordEdits::PWM([](PWMSettingsRecord& pwm) { pwm.DutyA = 150; }); },
+             [] { zorvekDrv.WritePWM(); },
              "PWM values not written: DutyA=150 is out of range (-100 to 100)."},
         };
-        const DriverSettingsRecord settings = zorvekDrv.DriverSettings;
-        const TrajectoryData trajectory = zorvekDrv.Trajectory;
-        const PWMSettingsRecord pwm = zorvekDrv.PWM;
+        const DriverSettingsRecord settings = zorvekDrv.DriverSettings();
+        const TrajectoryData trajectory = zorvekDrv.Trajectory();
+        const PWMSettingsRecord pwm = zorvekDrv.PWM();
         for (const auto& c : cases) {
-            zorvekDrv.DriverSettings = settings;
-            zorvekDrv.Trajectory = trajectory;
-            zorvekDrv.PWM = pwm;
+            zorvekDrv.SetDriverSettings(settings);
+            zorvekDrv.SetTrajectory(trajectory);
+            zorvekDrv.SetPWM(pwm);
             c.spoil();
             module.ClearReceived();
             c.send();
@@ -175,11 +183,11 @@ private slots:
             QCOMPARE(WindowFixture::LogLines().last(), c.line);
         }
         // The same records unspoiled go out.
-        zorvekDrv.DriverSettings = settings;
-        zorvekDrv.Trajectory = trajectory;
-        zorvekDrv.PWM = pwm;
+        zorvekDrv.SetDriverSettings(settings);
+        zorvekDrv.SetTrajectory(trajectory);
+        zorvekDrv.SetPWM(pwm);
         module.ClearReceived();
-        zorvekDrv.WriteDriverValues();
+        zorvekDrv.WriteDriverValues(SettingsLimits());
         zorvekDrv.WriteTrajectory();
         zorvekDrv.WritePWM();
         QCOMPARE(module.ReceivedCodes(),

@@ -415,7 +415,7 @@ private slots:
         QCOMPARE(QString::number(sent.address), after["I2CAddress"]);
         QCOMPARE(QString::number(sent.modbusConfig), after["ModbusConfig"]);
         QCOMPARE(QString::number(sent.temperatureLimit), after["TemperatureLimit"]);
-        QCOMPARE(zorvekDrv.DriverSettings.DriverName, after["DriverName"]);
+        QCOMPARE(zorvekDrv.DriverSettings().DriverName, after["DriverName"]);
         QVERIFY(LogSince(0).contains("Enabling PWMs."));
     }
 

@@ -4,6 +4,7 @@
 #include "config/drivercodec.h"
 #include "config/settingsfile.h"
 #include "configtestsupport.h"
+#include "recordedits.h"
 #include "settingsfiledialogs.h"
 #include "testregistry.h"
 
@@ -169,8 +170,13 @@ namespace {
 // Loads a file into the device object's records, its lines into the log.
 bool LoadIntoDevice(const QString& path)
 {
-    return LoadSettings(path, zorvekDrv.DriverSettings, zorvekDrv.Trajectory,
-                        zorvekDrv.settingsLimits, [](const QString& line) { zorvekDrv.Log(line); });
+    DriverSettingsRecord settings = zorvekDrv.DriverSettings();
+    TrajectoryData trajectory = zorvekDrv.Trajectory();
+    const bool loaded = LoadSettings(path, settings, trajectory, SettingsLimits(),
+                                     [](const QString& line) { zorvekDrv.Log(line); });
+    zorvekDrv.SetDriverSettings(settings);
+    zorvekDrv.SetTrajectory(trajectory);
+    return loaded;
 }
 } // namespace
 
@@ -294,9 +300,9 @@ private slots:
     void removedCustomSettingsTakesNoBlockAlong()
     {
         ui->sbTempLimit->setValue(52); // "Custom settings" at 2
-        zorvekDrv.Trajectory.MaxSpeed = 4321;
+        RecordEdits::Trajectory([&](TrajectoryData& t) { t.MaxSpeed = 4321; });
         ui->btnWriteDrvValues->click(); // "Driver values" at 3, with 4321
-        zorvekDrv.Trajectory.MaxSpeed = 9876;
+        RecordEdits::Trajectory([&](TrajectoryData& t) { t.MaxSpeed = 9876; });
         Save("after.zvs");
         QCOMPARE(fixture->ConfigurationNames(),
                  QStringList({"Default configuration", "Low temp configuration", "Driver values",
@@ -305,10 +311,10 @@ private slots:
         QVERIFY(configurationTexts.at(3).startsWith("after.zvs;3;2.2;1.0;52;"));
 
         ui->cbConfigurations->setCurrentIndex(2);
-        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 4321);
+        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 4321);
         QCOMPARE(ui->sbVmax->value(), 4321);
         ui->cbConfigurations->setCurrentIndex(3);
-        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 9876);
+        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 9876);
     }
 
     void savingTheSameNameAgainUpdatesTheEntry()
@@ -334,31 +340,32 @@ private slots:
     void saveThenLoadGivesTheSamePanel()
     {
         EditPanel();
-        TrajectoryData& t = zorvekDrv.Trajectory;
-        t.MaxSpeed = 54321;
-        t.PosLimitUpper = 88000;
-        t.SmallStep = 123;
-        t.BIN1Steps = -4000;
-        t.AutoRunInvertDirection = true;
-        t.RequestedSpeed = -2500;
+        RecordEdits::Trajectory([](TrajectoryData& t) {
+            t.MaxSpeed = 54321;
+            t.PosLimitUpper = 88000;
+            t.SmallStep = 123;
+            t.BIN1Steps = -4000;
+            t.AutoRunInvertDirection = true;
+            t.RequestedSpeed = -2500;
+        });
         const QString saved = PanelText();
         Save("whole.zvs");
 
         ui->cbConfigurations->setCurrentIndex(1);
         ui->leDriverName->setText("other");
         ui->cbModbusConfig->setCurrentIndex(1);
-        zorvekDrv.Trajectory = TrajectoryData();
+        zorvekDrv.SetTrajectory(TrajectoryData());
         Load("whole.zvs");
         QCOMPARE(PanelText(), saved);
-        QCOMPARE(zorvekDrv.DriverSettings.BlankingTime, 1.52);
-        QCOMPARE(zorvekDrv.DriverSettings.TBLANK, 75);
-        QCOMPARE(zorvekDrv.DriverSettings.ModbusConfig, 4);
-        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 54321);
-        QCOMPARE(zorvekDrv.Trajectory.PosLimitUpper, 88000);
-        QCOMPARE(zorvekDrv.Trajectory.SmallStep, 123);
-        QCOMPARE(zorvekDrv.Trajectory.BIN1Steps, -4000);
-        QVERIFY(zorvekDrv.Trajectory.AutoRunInvertDirection);
-        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, -2500);
+        QCOMPARE(zorvekDrv.DriverSettings().BlankingTime, 1.52);
+        QCOMPARE(zorvekDrv.DriverSettings().TBLANK, 75);
+        QCOMPARE(zorvekDrv.DriverSettings().ModbusConfig, 4);
+        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 54321);
+        QCOMPARE(zorvekDrv.Trajectory().PosLimitUpper, 88000);
+        QCOMPARE(zorvekDrv.Trajectory().SmallStep, 123);
+        QCOMPARE(zorvekDrv.Trajectory().BIN1Steps, -4000);
+        QVERIFY(zorvekDrv.Trajectory().AutoRunInvertDirection);
+        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, -2500);
         QVERIFY(WindowFixture::LogLines().contains("Settings loaded from file: " +
                                                    PathOf("whole.zvs")));
         QCOMPARE(ui->cbConfigurations->currentText(), QString("whole.zvs"));
@@ -369,7 +376,7 @@ private slots:
     {
         ui->dsbBlankingTime->setValue(1.52);
         ui->leDriverName->setText("Axis");
-        zorvekDrv.Trajectory.MaxAccel = 3500;
+        RecordEdits::Trajectory([&](TrajectoryData& t) { t.MaxAccel = 3500; });
         Save("plain.zvs");
         const QMap<QString, QString> values = PlainIni(PathOf("plain.zvs"));
         QCOMPARE(values.size(), 30);
@@ -401,7 +408,7 @@ private slots:
         QVERIFY(QFile::copy(source, PathOf(fixture)));
         Load(fixture);
         const FixtureSettings expected;
-        QCOMPARE(FileFields(zorvekDrv.DriverSettings, zorvekDrv.Trajectory),
+        QCOMPARE(FileFields(zorvekDrv.DriverSettings(), zorvekDrv.Trajectory()),
                  FileFields(expected.s, expected.t));
         QCOMPARE(ui->leDriverName->text(), expected.s.DriverName);
         QCOMPARE(ui->cbConfigurations->currentText(), fixture);
@@ -411,10 +418,10 @@ private slots:
     void writtenFileIsTheQt5File()
     {
         const FixtureSettings settings;
-        zorvekDrv.DriverSettings = settings.s;
-        zorvekDrv.Trajectory = settings.t;
-        QVERIFY(
-            SaveSettings(PathOf("written.zvs"), zorvekDrv.DriverSettings, zorvekDrv.Trajectory));
+        zorvekDrv.SetDriverSettings(settings.s);
+        zorvekDrv.SetTrajectory(settings.t);
+        QVERIFY(SaveSettings(PathOf("written.zvs"), zorvekDrv.DriverSettings(),
+                             zorvekDrv.Trajectory()));
         const QString fixture = QFINDTESTDATA("fixtures/qt5-utf8.zvs");
         QVERIFY(!fixture.isEmpty());
         QCOMPARE(KeyLines(PathOf("written.zvs")), KeyLines(fixture));
@@ -423,14 +430,16 @@ private slots:
 
     void fileWithOnlyDriverSettingsGetsTrajectoryDefaults()
     {
-        zorvekDrv.Trajectory.MaxSpeed = 1;
-        zorvekDrv.Trajectory.EnableEndSwitch = false;
+        RecordEdits::Trajectory([&](TrajectoryData& t) {
+            t.MaxSpeed = 1;
+            t.EnableEndSwitch = false;
+        });
         WriteText(PathOf("driveronly.zvs"), "[DriverSettings]\nStepMode=4\nFullScaleCurrent=1.5\n"
                                             "TemperatureLimit=80\nPredriverSpeed=2\nDecayMode=1\n"
                                             "BlankingTime=0.5\nMixedDecayTime=1\n"
                                             "FixedOffTime=10\nI2CAddress=20\n");
         LoadIntoDevice(PathOf("driveronly.zvs"));
-        const TrajectoryData& t = zorvekDrv.Trajectory;
+        const TrajectoryData& t = zorvekDrv.Trajectory();
         QCOMPARE(
             QVector<int>({t.MaxSpeed, t.MaxAccel, t.MaxDecel, t.PosLimitLower, t.PosLimitUpper,
                           t.SmallStep, t.LargeStep, t.BIN1Steps, t.BIN2Steps, t.RequestedSpeed}),
@@ -438,8 +447,8 @@ private slots:
         QVERIFY(t.EnableEndSwitch);
         QVERIFY(t.NCTypeSwitch);
         QVERIFY(!t.AutoRunInvertDirection);
-        QCOMPARE(zorvekDrv.DriverSettings.StepMode, 4);
-        QCOMPARE(zorvekDrv.DriverSettings.I2CAddress, 20);
+        QCOMPARE(zorvekDrv.DriverSettings().StepMode, 4);
+        QCOMPARE(zorvekDrv.DriverSettings().I2CAddress, 20);
     }
 
     // The lists' "not set" (-1) leaves their fields as they were, silently;
@@ -447,15 +456,17 @@ private slots:
     // bottom of their ranges.
     void missingFileLoadsEveryUsableDefault()
     {
-        zorvekDrv.DriverSettings.DriverName = "kept?";
-        zorvekDrv.DriverSettings.ModbusConfig = 3;
-        zorvekDrv.DriverSettings.TBLANK = 9;
-        zorvekDrv.DriverSettings.I2CAddress = 74;
-        QCOMPARE(DriverCodec::SettingsList(zorvekDrv.DriverSettings),
+        RecordEdits::DriverSettings([&](DriverSettingsRecord& s) {
+            s.DriverName = "kept?";
+            s.ModbusConfig = 3;
+            s.TBLANK = 9;
+            s.I2CAddress = 74;
+        });
+        QCOMPARE(DriverCodec::SettingsList(zorvekDrv.DriverSettings()),
                  QString("3;2.2;1.0;85;0.5;1;5;1.00;0;0.5;15.0;0;74"));
         const int logBefore = WindowFixture::LogLines().size();
         LoadIntoDevice(PathOf("nothing-here.zvs"));
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
         QCOMPARE(DriverCodec::SettingsList(s), QString("3;0.0;0.0;0;0.0;1;5;0.02;0;0.5;0.5;0;1"));
         QCOMPARE(WindowFixture::LogLines().size(), logBefore);
         QCOMPARE(s.DriverName, QString());
@@ -463,7 +474,7 @@ private slots:
         QVERIFY(!s.AutoRunMode);
         QCOMPARE(s.ModbusConfig, 3); // a file without the key keeps it
         QCOMPARE(s.TBLANK, 9);       // codes are not in files
-        QCOMPARE(zorvekDrv.Trajectory.PosLimitUpper, 100000);
+        QCOMPARE(zorvekDrv.Trajectory().PosLimitUpper, 100000);
         QVERIFY(!QFile::exists(PathOf("nothing-here.zvs")));
     }
 
@@ -472,8 +483,10 @@ private slots:
     // says so, the kept value as the panel shows it.
     void valuesThatDoNotReadAreRefused()
     {
-        zorvekDrv.Trajectory.NCTypeSwitch = true;
-        zorvekDrv.Trajectory.MaxSpeed = 4321;
+        RecordEdits::Trajectory([&](TrajectoryData& t) {
+            t.NCTypeSwitch = true;
+            t.MaxSpeed = 4321;
+        });
         WriteText(PathOf("garbage.zvs"),
                   "[DriverSettings]\nStepMode=three\nFullScaleCurrent=1,5\nIdleCurrent=nan\n"
                   "TemperatureLimit=\nDecayMode=4.5\nPWMMode=maybe\nAutoRunMode=1\n"
@@ -482,7 +495,7 @@ private slots:
                   "NCTypeSwitch=yes\nBIN2Steps=-77\n[Extra]\nMotor=NEMA17\n");
         const int logBefore = WindowFixture::LogLines().size();
         LoadIntoDevice(PathOf("garbage.zvs"));
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
         QCOMPARE(s.StepMode, 3);
         QCOMPARE(s.FullScaleCurrent, 2.2);
         QCOMPARE(s.IdleCurrent, 1.0);
@@ -492,9 +505,9 @@ private slots:
         QVERIFY(!s.PWMMode);
         QVERIFY(s.AutoRunMode);
         QVERIFY(s.BINxButtonsMode);
-        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, 4321);
-        QVERIFY(zorvekDrv.Trajectory.NCTypeSwitch);
-        QCOMPARE(zorvekDrv.Trajectory.BIN2Steps, -77);
+        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 4321);
+        QVERIFY(zorvekDrv.Trajectory().NCTypeSwitch);
+        QCOMPARE(zorvekDrv.Trajectory().BIN2Steps, -77);
         const QString prefix = "Settings file garbage.zvs: ";
         QCOMPARE(WindowFixture::LogLines().mid(logBefore),
                  QStringList({prefix + "StepMode=three is out of range; 3 kept.",
@@ -536,9 +549,9 @@ private slots:
         QFETCH(bool, loads);
         ui->btnReadDrvValues->click();
         QCOMPARE(ui->dsbFSCurrent->value(), 0.0);
-        QCOMPARE(zorvekDrv.DriverSettings.FullScaleCurrent, 2.2);
+        QCOMPARE(zorvekDrv.DriverSettings().FullScaleCurrent, 2.2);
         const QString listBefore = zorvekDrv.DrvSettings2List();
-        const TrajectoryData blockBefore = zorvekDrv.Trajectory;
+        const TrajectoryData blockBefore = zorvekDrv.Trajectory();
         WriteText(PathOf("record.zvs"), text);
         const int first = WindowFixture::LogLines().size();
 
@@ -548,16 +561,16 @@ private slots:
         if (loads)
             lines.append("Settings loaded from file: " + PathOf("record.zvs"));
         QCOMPARE(WindowFixture::LogLines().mid(first), lines);
-        QCOMPARE(zorvekDrv.DriverSettings.FullScaleCurrent, 2.2);
+        QCOMPARE(zorvekDrv.DriverSettings().FullScaleCurrent, 2.2);
         if (loads) {
             QCOMPARE(ui->dsbFSCurrent->value(), 2.2);
-            QCOMPARE(zorvekDrv.DriverSettings.TemperatureLimit, 70);
+            QCOMPARE(zorvekDrv.DriverSettings().TemperatureLimit, 70);
             return;
         }
         QCOMPARE(ui->dsbFSCurrent->value(), 0.0);
         QCOMPARE(zorvekDrv.DrvSettings2List(), listBefore);
-        QCOMPARE(zorvekDrv.Trajectory.MaxSpeed, blockBefore.MaxSpeed);
-        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, blockBefore.RequestedSpeed);
+        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, blockBefore.MaxSpeed);
+        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, blockBefore.RequestedSpeed);
         QVERIFY(!fixture->ConfigurationNames().contains("record.zvs"));
     }
 

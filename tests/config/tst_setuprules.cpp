@@ -55,7 +55,7 @@ private slots:
         SettingsFileDialogs::askOpenFileName = [&](QWidget*, const QString&, const QString&,
                                                    const QString&) { return path; };
         fixture.ui()->pbLoadSettings->click();
-        const DriverSettingsRecord shown = zorvekDrv.DriverSettings;
+        const DriverSettingsRecord shown = zorvekDrv.DriverSettings();
 
         DriverSettingsRecord core = shown;
         core.BlankingTime = blanking;

@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(readout.value(4), zorvekDrv.DrvSettings2List());
         QCOMPARE(StoredCustomSettings(), "Custom settings;" + zorvekDrv.DrvSettings2List());
         QCOMPARE(ui->cbConfigurations->currentText(), QString("Custom settings"));
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings;
+        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
         const QList<double> times = {s.BlankingTime, s.FixedOffTime, s.MixedDecayTime};
         const QList<int> codes = {s.TBLANK, s.TOFF, s.TDECAY};
         const int pair =

@@ -1,4 +1,5 @@
 #include "devicetestsupport.h"
+#include "recordedits.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -151,12 +152,14 @@ private slots:
         QFETCH(int, periodMember);
         QFETCH(int, actual);
         QFETCH(QVector<int>, compare);
-        zorvekDrv.PWM.Frequency = frequency;
-        zorvekDrv.PWM.DutyA = dutyA;
-        zorvekDrv.PWM.DutyB = dutyB;
+        RecordEdits::PWM([&](PWMSettingsRecord& pwm) {
+            pwm.Frequency = frequency;
+            pwm.DutyA = dutyA;
+            pwm.DutyB = dutyB;
+        });
         zorvekDrv.CalcPWMSettings();
-        QCOMPARE(zorvekDrv.PWM.Period, periodMember);
-        QCOMPARE(zorvekDrv.PWM.ActualFrequency, actual);
+        QCOMPARE(zorvekDrv.PWM().Period, periodMember);
+        QCOMPARE(zorvekDrv.PWM().ActualFrequency, actual);
         QVERIFY(module->Received().empty()); // computing sends nothing
 
         zorvekDrv.WritePWM();
@@ -193,26 +196,29 @@ private slots:
             const int expected = index < bytes.size() ? quint8(bytes[index]) : 0;
             QCOMPARE(int(report[position]), expected);
         }
-        QCOMPARE(zorvekDrv.DriverSettings.DriverName, name);
+        QCOMPARE(zorvekDrv.DriverSettings().DriverName, name);
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore),
                  QStringList{"Changing device custom name to: " + name});
     }
 
     void trajectoryPayload()
     {
-        TrajectoryData& t = zorvekDrv.Trajectory;
-        t.TargetPosition = -2;
-        t.MaxSpeed = 10000;
-        t.MaxAccel = 2000;
-        t.MaxDecel = 3000;
-        t.EnableEndSwitch = true;
-        t.NCTypeSwitch = false;
-        t.AutoRunInvertDirection = true;
-        t.BIN1Steps = -1000;
-        t.BIN2Steps = 1000;
-        t.RequestedSpeed = -70000;
-        zorvekDrv.DriverSettings.BINxButtonsMode = false;
-        zorvekDrv.DriverSettings.AutoRunMode = true;
+        RecordEdits::Trajectory([](TrajectoryData& t) {
+            t.TargetPosition = -2;
+            t.MaxSpeed = 10000;
+            t.MaxAccel = 2000;
+            t.MaxDecel = 3000;
+            t.EnableEndSwitch = true;
+            t.NCTypeSwitch = false;
+            t.AutoRunInvertDirection = true;
+            t.BIN1Steps = -1000;
+            t.BIN2Steps = 1000;
+            t.RequestedSpeed = -70000;
+        });
+        RecordEdits::DriverSettings([&](DriverSettingsRecord& s) {
+            s.BINxButtonsMode = false;
+            s.AutoRunMode = true;
+        });
 
         zorvekDrv.WriteTrajectory();
         QCOMPARE(module->ReceivedCodes(), std::vector<int>{177});
@@ -226,7 +232,7 @@ private slots:
         QCOMPARE(qint32(LE32At(report, 41)), -1000);
         QCOMPARE(qint32(LE32At(report, 45)), 1000);
         QCOMPARE(qint32(LE32At(report, 49)), -70000);
-        zorvekDrv.DriverSettings.AutoRunMode = false;
+        RecordEdits::DriverSettings([&](DriverSettingsRecord& s) { s.AutoRunMode = false; });
     }
 
     // The last test: with the module closed (still plugged) nothing is

@@ -135,7 +135,7 @@ private slots:
         QVERIFY(drv.RTData().InpBootloaderOverride && drv.RTData().InpSleep &&
                 !drv.RTData().InpStep && drv.RTData().InpDir && drv.RTData().InpBIN1 &&
                 drv.RTData().InpBIN2 && drv.RTData().InpEndSwitch && drv.RTData().DriverEnabled);
-        QVERIFY(!drv.DriverSettings.AutoRunMode);
+        QVERIFY(!drv.DriverSettings().AutoRunMode);
     }
 
     // Mode 6 sets the auto-run flag; no other mode clears it.
@@ -145,10 +145,10 @@ private slots:
         RTReport report;
         report.bytes[InputReport::rtDriverMode] = DriverMode::autoRun;
         report.Decode(drv);
-        QVERIFY(drv.DriverSettings.AutoRunMode);
+        QVERIFY(drv.DriverSettings().AutoRunMode);
         report.bytes[InputReport::rtDriverMode] = DriverMode::trajectory;
         report.Decode(drv);
-        QVERIFY(drv.DriverSettings.AutoRunMode);
+        QVERIFY(drv.DriverSettings().AutoRunMode);
     }
 
     void nameReply_data()
@@ -174,7 +174,7 @@ private slots:
         report[InputReport::nameFirst + InputReport::nameBytes] = 'Z';
         std::memcpy(report + InputReport::nameFirst, bytes.constData(), bytes.size());
         drv.Buffer2DriverName(report);
-        QCOMPARE(drv.DriverSettings.DriverName, name);
+        QCOMPARE(drv.DriverSettings().DriverName, name);
     }
 
     void deviceInfo_data()

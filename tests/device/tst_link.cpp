@@ -1,4 +1,5 @@
 #include "devicetestsupport.h"
+#include "recordedits.h"
 #include "testregistry.h"
 
 #include <QSignalSpy>
@@ -77,7 +78,7 @@ private slots:
         config.name = "Axis X";
         VirtualModule& module = DeviceFixture::PlugAndConnect(config);
         zorvekDrv.USBRXTimerHandler(); // the replies of the handshake
-        zorvekDrv.DriverSettings.DriverName.clear();
+        RecordEdits::DriverSettings([](DriverSettingsRecord& s) { s.DriverName.clear(); });
         zorvekDrv.GetDriverName();
         module.LiveValues().position = -2;
         module.LiveValues().mode = DriverMode::trajectory;
@@ -91,7 +92,7 @@ private slots:
         // Two name replies (193 goes twice), then the real-time report.
         QCOMPARE(valuesSpy.count(), 2);
         QCOMPARE(rtSpy.count(), 1);
-        QCOMPARE(zorvekDrv.DriverSettings.DriverName, QString("Axis X"));
+        QCOMPARE(zorvekDrv.DriverSettings().DriverName, QString("Axis X"));
         QCOMPARE(zorvekDrv.RTData().CurrentPosition, -2);
         QCOMPARE(zorvekDrv.RTData().DriverMode, int(DriverMode::trajectory));
         const QStringList oneName = {"Device HID read OK (64 bytes).", "Device name: Axis X"};
@@ -120,12 +121,14 @@ private slots:
         QVERIFY(!zorvekDrv.IsConnected());
         zorvekDrv.GetDeviceInfo();
         QVERIFY(!zorvekDrv.IsBusy());
-        zorvekDrv.DriverSettings.StepMode = 3;
-        zorvekDrv.DriverSettings.PredriverSpeed = 1;
-        zorvekDrv.DriverSettings.DecayMode = 5;
-        zorvekDrv.DriverSettings.I2CAddress = 0x10;
-        zorvekDrv.DriverSettings.ModbusConfig = 0;
-        QCOMPARE(zorvekDrv.WriteDriverValues(), ZorvekDRV::ValuesWrite::NoModule);
+        RecordEdits::DriverSettings([&](DriverSettingsRecord& s) {
+            s.StepMode = 3;
+            s.PredriverSpeed = 1;
+            s.DecayMode = 5;
+            s.I2CAddress = 0x10;
+            s.ModbusConfig = 0;
+        });
+        QCOMPARE(zorvekDrv.WriteDriverValues(SettingsLimits()), ZorvekDRV::ValuesWrite::NoModule);
     }
 
     void unplugWhileStreamingAndReplug()

@@ -62,7 +62,7 @@ private slots:
         QVERIFY(fixture->Start());
         ui = fixture->Window().ui;
         // The start-up refresh took the form's values into the block.
-        const TrajectoryData& traj = zorvekDrv.Trajectory;
+        const TrajectoryData& traj = zorvekDrv.Trajectory();
         QCOMPARE(traj.TargetPosition, 0);
         QCOMPARE(traj.MaxSpeed, 10000);
         QCOMPARE(traj.MaxAccel, 2000);
@@ -124,7 +124,7 @@ private slots:
 
         QCOMPARE(ui->sbFinPos->value(), expected);
         QCOMPARE(ui->vsFinPos->value(), expected);
-        QCOMPARE(zorvekDrv.Trajectory.TargetPosition, expected);
+        QCOMPARE(zorvekDrv.Trajectory().TargetPosition, expected);
         const auto sent = Trajectories();
         QVERIFY(!sent.empty());
         QCOMPARE(TargetOf(sent.back()), expected);
@@ -136,13 +136,13 @@ private slots:
         ui->sbPosLimitLower->setValue(2000);
 
         QCOMPARE(ui->sbFinPos->value(), 2000);
-        QCOMPARE(zorvekDrv.Trajectory.TargetPosition, 2000);
+        QCOMPARE(zorvekDrv.Trajectory().TargetPosition, 2000);
         QCOMPARE(ui->vsFinPos->minimum(), 2000);
         QCOMPARE(TargetOf(Trajectories().back()), 2000);
 
         ui->sbPosLimitUpper->setValue(1000);
         QCOMPARE(ui->sbPosLimitUpper->value(), 2000);
-        QCOMPARE(zorvekDrv.Trajectory.PosLimitUpper, 2000);
+        QCOMPARE(zorvekDrv.Trajectory().PosLimitUpper, 2000);
         QCOMPARE(ui->sbFinPos->maximum(), 2000);
     }
 
@@ -153,7 +153,7 @@ private slots:
 
         ui->cbInvDirection->setChecked(true);
 
-        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, -1000);
+        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, -1000);
         QCOMPARE(ui->lblAutoRunActualSpeed->text(), QString("AcSp: -1000"));
         QCOMPARE(ui->hsReqSpeed->value(), 1000);
         QCOMPARE(ui->sbReqSpeed->value(), 1000);
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(ui->sbReqSpeed->maximum(), maxSpeed);
         QCOMPARE(ui->hsReqSpeed->singleStep(), maxSpeed / 20);
         QCOMPARE(ui->hsReqSpeed->value(), ui->sbReqSpeed->value());
-        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, ui->sbReqSpeed->value());
+        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, ui->sbReqSpeed->value());
     }
 
     void withoutAutoUpdateOnlySendDataSends()
@@ -232,7 +232,7 @@ private slots:
         ui->sbReqSpeed->setValue(1000);
         ui->cbEnableAutoRunPosCtrl->setChecked(true);
         QVERIFY(ui->cbEnableAutoRun->isChecked());
-        QVERIFY(zorvekDrv.DriverSettings.AutoRunMode);
+        QVERIFY(zorvekDrv.DriverSettings().AutoRunMode);
         fixture->Step(1000);
         QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::autoRun);
         QCOMPARE(zorvekDrv.RTData().CurrentSpeed, 1000);
@@ -251,7 +251,7 @@ private slots:
     {
         ui->cbEnableBINxButtonsPosCtrl->setChecked(true);
         QVERIFY(ui->cbEnableBINxUpDown->isChecked());
-        QVERIFY(zorvekDrv.DriverSettings.BINxButtonsMode);
+        QVERIFY(zorvekDrv.DriverSettings().BINxButtonsMode);
         QCOMPARE(int(Trajectories().back().report[OutputReport::trajModeFlags]),
                  int(OutputReport::trajModeBINxButtons));
         ui->cbEnableBINxButtonsPosCtrl->setChecked(false);
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(ui->vsFinPos->minimum(), 200000);
         fixture->ForgetCommands();
         ui->btnSmallInc->click();
-        QCOMPARE(zorvekDrv.Trajectory.PosLimitLower, 200000);
+        QCOMPARE(zorvekDrv.Trajectory().PosLimitLower, 200000);
         QCOMPARE(TargetOf(Trajectories().back()), 201000);
         ui->cbConfigurations->setCurrentIndex(0);
     }
@@ -397,7 +397,7 @@ private slots:
         ui->sbVmax->setValue(50000);
         ui->sbReqSpeed->setValue(30000);
         QCOMPARE(ui->hsReqSpeed->value(), 30000);
-        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, 30000);
+        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, 30000);
 
         if (load == "module") {
             QCOMPARE(fixture->Module().Configuration().storedOtherSettings.maxSpeed, maxSpeed);
@@ -412,7 +412,7 @@ private slots:
                                                           const QString&) { return file; };
             ui->pbLoadSettings->click();
         } else {
-            TrajectoryData stored = zorvekDrv.Trajectory;
+            TrajectoryData stored = zorvekDrv.Trajectory();
             stored.MaxSpeed = maxSpeed;
             stored.RequestedSpeed = -30000;
             stored.AutoRunInvertDirection = true;
@@ -423,7 +423,7 @@ private slots:
         QCOMPARE(ui->sbVmax->value(), maxSpeed);
         QCOMPARE(ui->hsReqSpeed->value(), maxSpeed);
         QCOMPARE(ui->sbReqSpeed->value(), maxSpeed);
-        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, held);
+        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, held);
         QCOMPARE(ui->lblAutoRunActualSpeed->text(), "AcSp: " + QString::number(held));
 
         fixture->ForgetCommands();

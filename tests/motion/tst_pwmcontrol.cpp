@@ -222,7 +222,7 @@ private slots:
         QVERIFY(ui->tabPositionControl->isEnabled());
         QVERIFY(ui->btnSetDefault->isEnabled());
         QCOMPARE(ui->btnRunStop->text(), QString("Run"));
-        QVERIFY(!zorvekDrv.DriverSettings.PWMMode);
+        QVERIFY(!zorvekDrv.DriverSettings().PWMMode);
         // The zero duty goes out through the fan-in before the sleep.
         const std::vector<int> off = fixture->Codes();
         QCOMPARE(PwmOf(PwmCommands().at(0)).bReverse, 0);
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(ui->cbDCMotorMode->isChecked());
         QVERIFY(!ui->tabPositionControl->isEnabled());
         QVERIFY(!ui->btnSetDefault->isEnabled());
-        QVERIFY(zorvekDrv.DriverSettings.PWMMode);
+        QVERIFY(zorvekDrv.DriverSettings().PWMMode);
         // Both duties were 0 already: nothing for the fan-in to send.
         const std::vector<int> on = fixture->Codes();
         QCOMPARE(std::vector<int>(off.begin(), off.begin() + 2),

@@ -48,7 +48,7 @@ private:
 
         QCOMPARE(slider->value(), expected);
         QCOMPARE(ui->sbReqSpeed->value(), expected);
-        QCOMPARE(zorvekDrv.Trajectory.RequestedSpeed, expected);
+        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, expected);
         QCOMPARE(ui->lblAutoRunActualSpeed->text(), MotionTexts::AutoRunSpeedText(expected));
         sent = SentSpeeds(*fixture);
         QVERIFY(!sent.empty());

@@ -96,7 +96,7 @@ class StatusFixture : public DeviceFixture
 public:
     StatusFixture()
     {
-        zorvekDrv.Trajectory = TrajectoryData();
+        zorvekDrv.SetTrajectory(TrajectoryData());
         SetChartTimeSource(&time);
         window = std::make_unique<MainWindow>(nullptr);
         zorvekDrv.StopWatchingBus();

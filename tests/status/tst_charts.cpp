@@ -1,4 +1,5 @@
 #include "boundedgraph.h"
+#include "recordedits.h"
 #include "statustestsupport.h"
 #include "testregistry.h"
 
@@ -106,8 +107,10 @@ private slots:
     {
         QCustomPlot* pos = fixture->Ui()->PositionPlot;
         QCPGraph* required = pos->graph(0);
-        zorvekDrv.Trajectory.RequestedSpeed = -3200;
-        zorvekDrv.Trajectory.TargetPosition = 48000;
+        RecordEdits::Trajectory([&](TrajectoryData& t) {
+            t.RequestedSpeed = -3200;
+            t.TargetPosition = 48000;
+        });
         const auto moving = [](int mode) {
             RTReport().Position(100).Speed(2500).Mode(mode).Decode();
         };

@@ -2,6 +2,7 @@
 #include "chartrefresh.h"
 #include "exportanswer.h"
 #include "framepacer.h"
+#include "recordedits.h"
 #include "statustestsupport.h"
 #include "testregistry.h"
 
@@ -212,7 +213,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QString, lastRow);
         QFile::remove("data.csv");
-        zorvekDrv.Trajectory.TargetPosition = 4800;
+        RecordEdits::Trajectory([&](TrajectoryData& t) { t.TargetPosition = 4800; });
         ShowPageOf(chart);
         Feed(reports);
 
@@ -259,8 +260,10 @@ private slots:
         QFETCH(QString, firstRow);
         QFETCH(QString, lastRow);
         QFile::remove("mixed.csv");
-        zorvekDrv.Trajectory.TargetPosition = 4800;
-        zorvekDrv.Trajectory.RequestedSpeed = -250;
+        RecordEdits::Trajectory([&](TrajectoryData& t) {
+            t.TargetPosition = 4800;
+            t.RequestedSpeed = -250;
+        });
         // Each reading of the clock takes a little time.
         class CreepingTime : public SimulatedChartTime
         {
