@@ -11,6 +11,7 @@ class MainWindow;
 QT_END_NAMESPACE
 
 class ChartRefresh;
+class LiveReadout;
 class Logger;
 class OperatorPrompt;
 class QKeyEvent;
@@ -162,6 +163,9 @@ private:
     // Redraw pacing of the two charts (children of the charts).
     ChartRefresh* tempRefresh = nullptr;
     ChartRefresh* posRefresh = nullptr;
+    // Display pacing of the live position and speed (children of the boxes).
+    LiveReadout* posReadout = nullptr;
+    LiveReadout* speedReadout = nullptr;
 
     void RecordingFailed(const QString& message);
     // Made when recording is first asked for.

@@ -10,6 +10,7 @@
 #include "chartexport.h"
 #include "chartrefresh.h"
 #include "elapsedtimeaxis.h"
+#include "livereadout.h"
 
 #include "device/faulttexts.h"
 
@@ -139,6 +140,16 @@ QString PositionUnit(const QCPGraph* graph)
     return graph->valueAxis() == graph->parentPlot()->yAxis2 ? speedUnit : positionUnit;
 }
 
+// Whether lcd shows value already: a filtered value moves by hundredths from
+// report to report, and one within 0.04 of the positive number shown is
+// written the same, in either form. Spares writing its text a hundred times
+// a second.
+bool ShowsAlready(const QLCDNumber* lcd, double value)
+{
+    const double shown = lcd->value();
+    return shown > 0.0 && value > 0.0 && qAbs(value - shown) < 0.04;
+}
+
 // Reports come a hundred times a second and mostly repeat what is shown:
 // only a change is written, so an unchanged display is not repainted.
 void ShowOnDisplay(QLCDNumber* lcd, const QString& text)
@@ -201,6 +212,8 @@ void MainWindow::InitCharts()
     FinishChart(pos, font());
     posRefresh = new ChartRefresh(pos);
     ChartExport::AddMenu(pos, logger, PositionUnit);
+    posReadout = new LiveReadout(ui->sbCurPos);
+    speedReadout = new LiveReadout(ui->sbCurSpeed);
 }
 
 void MainWindow::UpdateMainWindowDriverInfo()
@@ -263,8 +276,10 @@ void MainWindow::DisplayRTData()
 {
     const RTDataRecord& rt = zorvekDrv.RTData;
 
-    ShowOnDisplay(ui->lcdVoltage, DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
-    ShowOnDisplay(ui->lcdTemperature, DisplayText(ui->lcdTemperature, rt.FilteredTemperature));
+    if (!ShowsAlready(ui->lcdVoltage, rt.FilteredVoltage))
+        ShowOnDisplay(ui->lcdVoltage, DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
+    if (!ShowsAlready(ui->lcdTemperature, rt.FilteredTemperature))
+        ShowOnDisplay(ui->lcdTemperature, DisplayText(ui->lcdTemperature, rt.FilteredTemperature));
     ui->lblTrajCalcTickRate->setText(QString::asprintf("TCT rate: %d", rt.TickRate));
 
     ui->cbInpBootloaderOverride->setChecked(rt.InpBootloaderOverride);
@@ -315,8 +330,8 @@ void MainWindow::DisplayRTData()
 
     RecordRTData();
 
-    ui->sbCurPos->setValue(rt.CurrentPosition);
-    ui->sbCurSpeed->setValue(rt.CurrentSpeed);
+    posReadout->Show(rt.CurrentPosition);
+    speedReadout->Show(rt.CurrentSpeed);
 
     const bool positionMode = mode == DriverMode::trajectory || mode == DriverMode::binxUpDown;
     if (positionMode || mode == DriverMode::autoRun) {
