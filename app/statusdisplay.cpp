@@ -10,6 +10,7 @@
 #include "chartexport.h"
 #include "chartrefresh.h"
 #include "elapsedtimeaxis.h"
+#include "livechart.h"
 #include "livereadout.h"
 
 #include "device/faulttexts.h"
@@ -87,6 +88,8 @@ void FinishChart(QCustomPlot* plot, const QFont& windowFont)
     plot->legend->setFont(legendFont);
     plot->legend->setBrush(QBrush(QColor(255, 255, 255, legendBrushAlpha)));
     plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    if (auto* chart = qobject_cast<LiveChart*>(plot))
+        chart->KeepLegendSizes();
 }
 
 void SetInitialRanges(QCustomPlot* plot)

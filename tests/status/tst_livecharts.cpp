@@ -191,6 +191,29 @@ private slots:
         QCOMPARE(positionSets.count(), 2);
     }
 
+    // The legend entry of the required graph is measured again when its
+    // name changes with the module's mode.
+    void legendEntryFollowsName()
+    {
+        QCustomPlot* pos = Ui()->PositionPlot;
+        ShowPageOf("PositionPlot");
+        Feed(10);
+        pos->replot();
+        QCPAbstractLegendItem* entry = pos->legend->itemWithPlottable(pos->graph(0));
+        QVERIFY(entry);
+        const QFontMetrics metrics(entry->font());
+        const int positionWidth = entry->outerRect().width();
+        QVERIFY(positionWidth > metrics.horizontalAdvance("Required position"));
+
+        zorvekDrv.RTData.DriverMode = DriverMode::autoRun;
+        StatusFixture::EmitRTData();
+        pos->replot();
+        QCOMPARE(pos->graph(0)->name(), QString("Required speed"));
+        const int speedWidth = pos->legend->itemWithPlottable(pos->graph(0))->outerRect().width();
+        QVERIFY(speedWidth < positionWidth);
+        QVERIFY(speedWidth > metrics.horizontalAdvance("Required speed"));
+    }
+
     void clearRedrawsAtOnce_data()
     {
         QTest::addColumn<QString>("chart");
