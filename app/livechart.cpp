@@ -16,6 +16,46 @@ public:
 private:
     const QBrush* background;
 };
+// A plottable's legend entry whose size is measured again only when what it
+// depends on changed; it draws as QCPPlottableLegendItem does.
+class SizedLegendItem : public QCPPlottableLegendItem
+{
+public:
+    using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+protected:
+    QSize minimumOuterSizeHint() const override
+    {
+        if (!mPlottable)
+            return QSize();
+        const Measure now{mPlottable->name(), getFont(), mParentLegend->iconSize(),
+                          mParentLegend->iconTextPadding(), mMargins};
+        if (!measured || !(now == key)) {
+            key = now;
+            size = QCPPlottableLegendItem::minimumOuterSizeHint();
+            measured = true;
+        }
+        return size;
+    }
+
+private:
+    struct Measure
+    {
+        QString name;
+        QFont font;
+        QSize iconSize;
+        int iconTextPadding;
+        QMargins margins;
+        bool operator==(const Measure& other) const
+        {
+            return name == other.name && font == other.font && iconSize == other.iconSize &&
+                   iconTextPadding == other.iconTextPadding && margins == other.margins;
+        }
+    };
+    mutable Measure key{};
+    mutable QSize size;
+    mutable bool measured = false;
+};
 } // namespace
 
 LiveChart::LiveChart(QWidget* parent) : QCustomPlot(parent)
@@ -41,4 +81,37 @@ void LiveChart::paintEvent(QPaintEvent*)
         return;
     for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : qAsConst(mPaintBuffers))
         buffer->draw(&painter);
+}
+
+void LiveChart::KeepLegendSizes()
+{
+    for (int i = 0; i < plottableCount(); ++i) {
+        QCPAbstractPlottable* entry = plottable(i);
+        QCPPlottableLegendItem* item = legend->itemWithPlottable(entry);
+        if (!item || dynamic_cast<SizedLegendItem*>(item))
+            continue;
+        // Same place in the legend, same look.
+        int row = -1;
+        int column = -1;
+        for (int r = 0; r < legend->rowCount() && row < 0; ++r) {
+            for (int c = 0; c < legend->columnCount(); ++c) {
+                if (legend->element(r, c) == item) {
+                    row = r;
+                    column = c;
+                    break;
+                }
+            }
+        }
+        if (row < 0)
+            continue;
+        auto* sized = new SizedLegendItem(legend, entry);
+        sized->setFont(item->font());
+        sized->setTextColor(item->textColor());
+        sized->setSelectedFont(item->selectedFont());
+        sized->setSelectedTextColor(item->selectedTextColor());
+        sized->setSelectable(item->selectable());
+        sized->setMargins(item->margins());
+        legend->remove(item); // deletes it
+        legend->addElement(row, column, sized);
+    }
 }

@@ -15,6 +15,12 @@ class LiveChart : public QCustomPlot
 public:
     explicit LiveChart(QWidget* parent = nullptr);
 
+    // Gives the legend entries of the plottables added so far a size that
+    // is measured once per name and font, not on every redraw: the legend's
+    // layout asks each entry for it each time, and measuring the text costs
+    // about a tenth of a live redraw.
+    void KeepLegendSizes();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

@@ -12,6 +12,7 @@ class MainWindow;
 QT_END_NAMESPACE
 
 class ChartRefresh;
+class LiveReadout;
 class Logger;
 class OperatorPrompt;
 class QKeyEvent;
@@ -173,6 +174,9 @@ private:
     ChartRefresh* tempRefresh = nullptr;
     ChartRefresh* posRefresh = nullptr;
     qint32 rtReportCount = 0; // counted by DisplayRTData, never reset
+    // Display pacing of the live position and speed (children of the boxes).
+    LiveReadout* posReadout = nullptr;
+    LiveReadout* speedReadout = nullptr;
 
     void RecordingFailed(const QString& message);
     // Made when recording is first asked for.

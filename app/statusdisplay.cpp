@@ -10,6 +10,8 @@
 #include "chartexport.h"
 #include "chartrefresh.h"
 #include "elapsedtimeaxis.h"
+#include "livechart.h"
+#include "livereadout.h"
 
 #include "device/faulttexts.h"
 
@@ -86,6 +88,8 @@ void FinishChart(QCustomPlot* plot, const QFont& windowFont)
     plot->legend->setFont(legendFont);
     plot->legend->setBrush(QBrush(QColor(255, 255, 255, legendBrushAlpha)));
     plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    if (auto* chart = qobject_cast<LiveChart*>(plot))
+        chart->KeepLegendSizes();
 }
 
 void SetInitialRanges(QCustomPlot* plot)
@@ -137,6 +141,16 @@ const QString speedUnit = "steps/s";
 QString PositionUnit(const QCPGraph* graph)
 {
     return graph->valueAxis() == graph->parentPlot()->yAxis2 ? speedUnit : positionUnit;
+}
+
+// Whether lcd shows value already: a filtered value moves by hundredths from
+// report to report, and one within 0.04 of the positive number shown is
+// written the same, in either form. Spares writing its text a hundred times
+// a second.
+bool ShowsAlready(const QLCDNumber* lcd, double value)
+{
+    const double shown = lcd->value();
+    return shown > 0.0 && value > 0.0 && qAbs(value - shown) < 0.04;
 }
 
 // Reports come a hundred times a second and mostly repeat what is shown:
@@ -201,6 +215,8 @@ void MainWindow::InitCharts()
     FinishChart(pos, font());
     posRefresh = new ChartRefresh(pos);
     ChartExport::AddMenu(pos, logger, PositionUnit);
+    posReadout = new LiveReadout(ui->sbCurPos);
+    speedReadout = new LiveReadout(ui->sbCurSpeed);
 }
 
 void MainWindow::UpdateMainWindowDriverInfo()
@@ -263,8 +279,10 @@ void MainWindow::DisplayRTData()
 {
     const RTDataRecord& rt = zorvekDrv.RTData();
 
-    ShowOnDisplay(ui->lcdVoltage, DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
-    ShowOnDisplay(ui->lcdTemperature, DisplayText(ui->lcdTemperature, rt.FilteredTemperature));
+    if (!ShowsAlready(ui->lcdVoltage, rt.FilteredVoltage))
+        ShowOnDisplay(ui->lcdVoltage, DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
+    if (!ShowsAlready(ui->lcdTemperature, rt.FilteredTemperature))
+        ShowOnDisplay(ui->lcdTemperature, DisplayText(ui->lcdTemperature, rt.FilteredTemperature));
     ui->lblTrajCalcTickRate->setText(QString::asprintf("TCT rate: %d", rt.TickRate));
 
     ui->cbInpBootloaderOverride->setChecked(rt.InpBootloaderOverride);
@@ -315,8 +333,8 @@ void MainWindow::DisplayRTData()
 
     RecordRTData();
 
-    ui->sbCurPos->setValue(rt.CurrentPosition);
-    ui->sbCurSpeed->setValue(rt.CurrentSpeed);
+    posReadout->Show(rt.CurrentPosition);
+    speedReadout->Show(rt.CurrentSpeed);
 
     const bool positionMode = mode == DriverMode::trajectory || mode == DriverMode::binxUpDown;
     if (positionMode || mode == DriverMode::autoRun) {

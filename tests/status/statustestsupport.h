@@ -110,6 +110,14 @@ public:
 
     Ui::MainWindow* Ui() const { return window->ui; }
 
+    // Shows the window on page (a page of the main tabs), as the operator
+    // would look at it.
+    void ShowPage(QWidget* page)
+    {
+        window->show();
+        window->ui->tabMainTab->setCurrentWidget(page);
+    }
+
     // A module moving in trajectory mode at 24 V and 40 °C with both
     // overcurrent faults, its enable, dir and end-switch inputs on.
     static void SetMovingWithFaults(VirtualModule::Live& live)

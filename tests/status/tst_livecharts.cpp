@@ -2,6 +2,7 @@
 #include "chartrefresh.h"
 #include "exportanswer.h"
 #include "framepacer.h"
+#include "livereadout.h"
 #include "recordedits.h"
 #include "statustestsupport.h"
 #include "testregistry.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 
 #include <cmath>
@@ -161,6 +163,62 @@ private slots:
         }
         for (int i = 1; i < redrawsAt.size(); ++i)
             QVERIFY(redrawsAt[i] - redrawsAt[i - 1] >= ChartRefresh::minIntervalMs);
+    }
+
+    // The live position and speed on screen follow the reports at the
+    // charts' pace: the reports of one receive tick set each box once, to
+    // the newest value, when due; a box not on screen takes the newest value
+    // as its page shows, before it is painted.
+    void liveReadoutsAtChartPace()
+    {
+        QSpinBox* position = Ui()->sbCurPos;
+        QSpinBox* speed = Ui()->sbCurSpeed;
+        ShowPageOf("PositionPlot");
+        QSignalSpy positionSets(position, qOverload<int>(&QSpinBox::valueChanged));
+        QSignalSpy speedSets(speed, qOverload<int>(&QSpinBox::valueChanged));
+
+        Feed(30);
+        QCOMPARE(positionSets.count(), 0);
+        QTRY_COMPARE(position->value(), zorvekDrv.RTData().CurrentPosition);
+        QCOMPARE(speed->value(), zorvekDrv.RTData().CurrentSpeed);
+        QCOMPARE(positionSets.count(), 1);
+        QCOMPARE(speedSets.count(), 1);
+        // Unchanged values are not set again.
+        StatusFixture::EmitRTData(5);
+        QTest::qWait(3 * LiveReadout::minIntervalMs);
+        QCOMPARE(positionSets.count(), 1);
+
+        Ui()->tabMainTab->setCurrentWidget(Ui()->tabDriverSetup);
+        Feed(30);
+        QTest::qWait(3 * LiveReadout::minIntervalMs);
+        QCOMPARE(positionSets.count(), 1);
+        Ui()->tabMainTab->setCurrentWidget(Ui()->tabPositionControl);
+        QCOMPARE(position->value(), zorvekDrv.RTData().CurrentPosition);
+        QCOMPARE(speed->value(), zorvekDrv.RTData().CurrentSpeed);
+        QCOMPARE(positionSets.count(), 2);
+    }
+
+    // The legend entry of the required graph is measured again when its
+    // name changes with the module's mode.
+    void legendEntryFollowsName()
+    {
+        QCustomPlot* pos = Ui()->PositionPlot;
+        ShowPageOf("PositionPlot");
+        Feed(10);
+        pos->replot();
+        QCPAbstractLegendItem* entry = pos->legend->itemWithPlottable(pos->graph(0));
+        QVERIFY(entry);
+        const QFontMetrics metrics(entry->font());
+        const int positionWidth = entry->outerRect().width();
+        QVERIFY(positionWidth > metrics.horizontalAdvance("Required position"));
+
+        live.Mode(DriverMode::autoRun).Decode();
+        StatusFixture::EmitRTData();
+        pos->replot();
+        QCOMPARE(pos->graph(0)->name(), QString("Required speed"));
+        const int speedWidth = pos->legend->itemWithPlottable(pos->graph(0))->outerRect().width();
+        QVERIFY(speedWidth < positionWidth);
+        QVERIFY(speedWidth > metrics.horizontalAdvance("Required speed"));
     }
 
     void clearRedrawsAtOnce_data()

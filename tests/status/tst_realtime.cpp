@@ -69,6 +69,8 @@ private slots:
         QVERIFY(!ui->cbInpBin1->isChecked());
         QCOMPARE(ui->btnRunStop->text(), QString("Stop"));
         QVERIFY(ui->rbMode_4->isChecked());
+        // The live position and speed as their page shows.
+        fixture->ShowPage(ui->tabPositionControl);
         QCOMPARE(ui->sbCurPos->value(), -1234);
         QCOMPARE(ui->sbCurSpeed->value(), 567);
         const QCPGraph* actual = ui->PositionPlot->graph(1);
@@ -243,6 +245,7 @@ private slots:
         live.speed = speed;
         StatusFixture::Stream(20);
         QCOMPARE(zorvekDrv.RTData().CurrentSpeed, speed);
+        fixture->ShowPage(fixture->Ui()->tabPositionControl);
         QCOMPARE(fixture->Ui()->sbCurSpeed->value(), speed);
     }
 };
