@@ -10,6 +10,7 @@
 #include "qtapplication.h"
 
 #include "device/faulttexts.h"
+#include "sim/firmwarescenario.h"
 #include "sim/virtualbus.h"
 
 #include <QTimer>
@@ -125,6 +126,27 @@ public:
         return py::none();
     }
 
+    // The firmware scenarios of the bench and of zorvek88-cmd-sim's
+    // ZORVEK88_SIM_FIRMWARE; the module is plugged in again with it.
+    void SetFirmware(const std::string& kind)
+    {
+        static const std::pair<const char*, FirmwareScenario::Kind> kinds[] = {
+            {"current", FirmwareScenario::Kind::current},
+            {"old", FirmwareScenario::Kind::oldVersion},
+            {"corrupted", FirmwareScenario::Kind::corruptedSignature},
+            {"bootloader", FirmwareScenario::Kind::bootloader},
+        };
+        for (const auto& [name, scenario] : kinds) {
+            if (kind == name) {
+                FirmwareScenario::Apply(Get(), scenario);
+                return;
+            }
+        }
+        throw BindingError(
+            BindingError::Kind::Usage,
+            QString("no firmware %1 (current, old, corrupted, bootloader)").arg(kind.c_str()));
+    }
+
     py::dict Motion() const
     {
         const ModuleMotion& motion = Get().Motion();
@@ -215,6 +237,13 @@ void DefineBench(py::module_& m)
         .def_property_readonly("motion", &BenchModule::Motion,
                                "The motor as the module holds it: target, speeds, position, "
                                "mode, PWM period.")
+        .def("set_firmware", &BenchModule::SetFirmware, py::arg("kind"),
+             "Gives it firmware \"current\", \"old\", \"corrupted\" or \"bootloader\" and "
+             "plugs it in again.")
+        .def_property_readonly(
+            "open_handles",
+            [](const BenchModule& self) { return VirtualBus::OpenHandles(self.Get()); },
+            "How many handles hold it open.")
         .def_property_readonly(
             "dropped_reports",
             [](const BenchModule& self) { return VirtualBus::DroppedReports(self.Get()); },

@@ -73,11 +73,12 @@ double MoveSeconds(double distance, const TrajectoryData& t)
     return distance / v + v / (2.0 * t.MaxAccel) + v / (2.0 * t.MaxDecel);
 }
 
-void CheckedLoad(BoundModule& module, const QString& fileName)
+// shownAs: how the error names what was loaded (the file, or "settings").
+void CheckedLoad(BoundModule& module, const QString& fileName, const QString& shownAs)
 {
     const QStringList problems = SettingsFileProblems(fileName);
     if (!problems.isEmpty())
-        throw BindingError(BindingError::Kind::BadSettings, fileName + ": " + problems.join("; "));
+        throw BindingError(BindingError::Kind::BadSettings, shownAs + ": " + problems.join("; "));
     DriverSettingsRecord settings = zorvekDrv.DriverSettings();
     TrajectoryData block = zorvekDrv.Trajectory();
     // A file that passed its check loads without a line to tell.
@@ -253,7 +254,7 @@ py::object ReadSettings(BoundModule& module)
 py::object LoadSettings(BoundModule& module, const QString& fileName)
 {
     Live(module, "load_settings()");
-    CheckedLoad(module, fileName);
+    CheckedLoad(module, fileName, fileName);
     return MakeSettings(SettingsValues(zorvekDrv.DriverSettings(), zorvekDrv.Trajectory()));
 }
 
@@ -262,11 +263,16 @@ void WriteSettings(BoundModule& module, const py::object& given)
     const char* call = "write_settings()";
     BindingSession& session = Live(module, call);
     if (!given.is_none()) {
-        // Through a file, so that the same check and loader take them.
+        // Keys left out keep the module's values: a file would give them
+        // their defaults. Through a file all the same, so that the same
+        // check and loader take them.
+        py::dict values = SettingsDict(ReadSettings(module));
+        for (const auto& [key, value] : SettingsDict(given))
+            values[key] = value;
         QTemporaryDir folder;
         const QString file = folder.filePath("settings.zvs");
-        WriteSettingsDict(SettingsDict(given), file);
-        CheckedLoad(module, file);
+        WriteSettingsDict(values, file);
+        CheckedLoad(module, file, "settings");
     }
     DriverSettingsRecord settings = zorvekDrv.DriverSettings();
     // The window holds the values in its boxes and derives the register

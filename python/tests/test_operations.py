@@ -1,0 +1,101 @@
+"""Each operation once, checked by what reaches the virtual module."""
+
+import pytest
+
+import zorvek88.sim as zorvek88
+
+ENABLE, STOP, HOME, RESET_FAULTS, SPEED, PWM, TRAJECTORY = 161, 178, 179, 134, 144, 176, 177
+WRITE_VALUES, SAVE_VALUES, SET_NAME, RESTART = 128, 130, 192, 2
+
+
+def sent(bench, action):
+    bench.clear_received()
+    result = action()
+    return result, [c for c in bench.received_codes() if c not in (129, 136, 193, 160)]
+
+
+@pytest.mark.parametrize("call, codes", [
+    ("enable", [ENABLE]),
+    ("sleep", [ENABLE]),
+    ("stop", [STOP]),
+    ("set_home", [HOME]),
+    ("reset_faults", [RESET_FAULTS]),
+])
+def test_plain_commands(module, bench, call, codes):
+    assert sent(bench, getattr(module, call))[1] == codes
+
+
+def test_enable_and_sleep_reach_the_driver(module, bench):
+    module.enable()
+    next(iter(module.stream()))
+    assert module.status()["driver_status"] != 1  # no longer asleep
+    module.sleep()
+    stream = module.stream()
+    next(stream), next(stream)
+    assert module.status()["driver_status_text"] == "Driver Disabled (Sleep)"
+
+
+def test_set_speed(module, bench):
+    module.enable()
+    produced, codes = sent(bench, lambda: module.set_speed(1000))
+    assert codes == [SPEED] and abs(produced - 1000) <= 1
+    assert bench.last_command(SPEED) is not None
+
+
+def test_move_to_waits_for_arrival(module, bench):
+    module.enable()
+    _, codes = sent(bench, lambda: module.move_to(1500))
+    assert codes == [TRAJECTORY]
+    assert bench.motion["target"] == 1500
+    assert module.status()["position_steps"] == 1500 == bench.motion["position"]
+
+
+def test_move_to_without_wait_returns_at_once(module, bench):
+    module.enable()
+    module.move_to(200000, wait=False)
+    assert bench.motion["target"] == 200000 and module.status()["position_steps"] < 200000
+    module.stop()
+
+
+def test_move_to_times_out(module, bench):
+    module.enable()
+    with pytest.raises(zorvek88.FailedError, match="timed out"):
+        module.move_to(200000, timeout=0.2)
+
+
+def test_unplug_during_move(module, bench):
+    module.enable()
+    bench.unplug(after=0.2)
+    with pytest.raises(zorvek88.ModuleLostError, match="lost during move_to"):
+        module.move_to(1000000)
+
+
+def test_set_pwm_in_dc_motor_mode(module, bench):
+    with pytest.raises(zorvek88.FailedError, match="not in DC-motor mode"):
+        module.set_pwm(30, 40)
+    module.write_settings({"PWMMode": True})
+    given, codes = sent(bench, lambda: module.set_pwm(30, 40, frequency=10000))
+    assert codes == [PWM]
+    assert (given["duty_a"], given["duty_b"]) == (30, 40)
+    assert abs(given["frequency_hz"] - 10000) < 100 and bench.motion["pwm_period"] > 0
+
+
+def test_restart_leaves_the_bus(module, bench):
+    _, codes = sent(bench, module.restart)
+    assert codes == [RESTART]
+    with pytest.raises(zorvek88.ModuleLostError):
+        module.move_to(10)
+
+
+@pytest.mark.parametrize("firmware, said, codes", [
+    ("current", "the version carried; nothing to update", []),
+    ("old", "updated to firmware 0x0121", [RESTART, 3, 4, 5, 6]),
+])
+def test_update_firmware(bench, firmware, said, codes):
+    bench.set_firmware(firmware)
+    with zorvek88.Module() as opened:
+        bench.clear_received()
+        assert said in opened.update_firmware()
+        assert opened.firmware_version == "0x0121"
+        assert set(codes) <= set(bench.received_codes())
+        assert opened.status()["firmware_current"]
