@@ -46,12 +46,13 @@ BoundModule::BoundModule(const std::optional<std::string>& wanted)
         session->Connect(wanted ? QString::fromStdString(*wanted) : QString());
         serial = session->Serial();
         if (!zorvekDrv.DeviceInfo().BootloaderMode) {
-            // The name and the settings for the properties and the moves;
-            // the stream from now on, so that status() has it at hand.
-            if (!session->ReadDriverValues(valuesReplyMs)) {
+            // The name, as zorvek88-cmd --status reads it (the driver values
+            // take the window's spaced requests: read when a call needs
+            // them); the stream from now on, so that status() has it at hand.
+            if (!session->ReadName(valuesReplyMs)) {
                 session->ThrowIfLost("opening");
                 throw BindingError(BindingError::Kind::Failed,
-                                   "module " + serial + " did not send its driver values");
+                                   "module " + serial + " did not send its name");
             }
             session->AskRealTime();
         }

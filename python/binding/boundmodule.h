@@ -40,6 +40,9 @@ public:
     // The working settings hold a file loaded or settings written: moves
     // take their speed profile rather than asking the module for it.
     bool settingsLoaded = false;
+    // The working settings hold the module's values: a file with keys left
+    // out keeps those rather than the records' blanks.
+    bool valuesRead = false;
 
     // The module open now, for the interpreter's exit; null when none.
     static BoundModule* Current();

@@ -53,6 +53,7 @@ void ReadValues(BoundModule& module, BindingSession& session, const char* call)
         session.ThrowIfLost(call);
         Fail("module " + module.Serial() + " did not send its driver values");
     }
+    module.valuesRead = true;
 }
 
 void WaitForReport(BoundModule& module, BindingSession& session, const char* call)
@@ -90,6 +91,27 @@ void CheckedLoad(BoundModule& module, const QString& fileName, const QString& sh
     zorvekDrv.SetDriverSettings(settings);
     zorvekDrv.SetTrajectory(block);
     module.settingsLoaded = true;
+}
+// The module's settings, read now, as its panels show them. The working
+// settings take them unless a file or settings were loaded: the trajectory
+// block goes out with each move and the module keeps its own, so the loaded
+// profile stays the one the moves take.
+void ReadModuleSettings(BoundModule& module, const char* call, DriverSettingsRecord& shown,
+                        TrajectoryData& trajectory)
+{
+    BindingSession& session = Live(module, call);
+    const DriverSettingsRecord working = zorvekDrv.DriverSettings();
+    const TrajectoryData workingTrajectory = zorvekDrv.Trajectory();
+    ReadValues(module, session, call);
+    shown = zorvekDrv.DriverSettings();
+    SetupRules::HoldAsShown(shown, SettingsLimits().FullScaleCurrentMax);
+    trajectory = zorvekDrv.Trajectory();
+    if (module.settingsLoaded) {
+        zorvekDrv.SetDriverSettings(working);
+        zorvekDrv.SetTrajectory(workingTrajectory);
+    } else {
+        zorvekDrv.SetDriverSettings(shown);
+    }
 }
 } // namespace
 
@@ -242,18 +264,17 @@ QString UpdateFirmware(BoundModule& module)
 
 py::object ReadSettings(BoundModule& module)
 {
-    BindingSession& session = Live(module, "read_settings()");
-    ReadValues(module, session, "read_settings()");
-    // As the window shows what it read: the values as its boxes hold them.
-    DriverSettingsRecord shown = zorvekDrv.DriverSettings();
-    SetupRules::HoldAsShown(shown, SettingsLimits().FullScaleCurrentMax);
-    zorvekDrv.SetDriverSettings(shown);
-    return MakeSettings(SettingsValues(zorvekDrv.DriverSettings(), zorvekDrv.Trajectory()));
+    DriverSettingsRecord shown;
+    TrajectoryData trajectory;
+    ReadModuleSettings(module, "read_settings()", shown, trajectory);
+    return MakeSettings(SettingsValues(shown, trajectory));
 }
 
 py::object LoadSettings(BoundModule& module, const QString& fileName)
 {
-    Live(module, "load_settings()");
+    BindingSession& session = Live(module, "load_settings()");
+    if (!module.valuesRead)
+        ReadValues(module, session, "load_settings()");
     CheckedLoad(module, fileName, fileName);
     return MakeSettings(SettingsValues(zorvekDrv.DriverSettings(), zorvekDrv.Trajectory()));
 }
@@ -321,11 +342,13 @@ void WriteSettings(BoundModule& module, const py::object& given)
 
 void SaveSettings(BoundModule& module, const QString& fileName)
 {
-    ReadSettings(module);
+    DriverSettingsRecord shown;
+    TrajectoryData trajectory;
+    ReadModuleSettings(module, "save_settings()", shown, trajectory);
     // A fresh file: keys of an older file there must not survive beside ours.
     if (QFile::exists(fileName) && !QFile::remove(fileName))
         Fail("cannot write " + fileName + ": it cannot be replaced");
-    if (!::SaveSettings(fileName, zorvekDrv.DriverSettings(), zorvekDrv.Trajectory()))
+    if (!::SaveSettings(fileName, shown, trajectory))
         Fail("cannot write " + fileName);
 }
 
