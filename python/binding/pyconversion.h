@@ -14,11 +14,15 @@ namespace pybind11::detail {
 template <> struct type_caster<QString>
 {
     PYBIND11_TYPE_CASTER(QString, const_name("str"));
+    // A str, or a path object (os.PathLike) as its text.
     bool load(handle source, bool)
     {
-        if (!isinstance<str>(source))
+        object text = reinterpret_borrow<object>(source);
+        if (!isinstance<str>(text) && hasattr(text, "__fspath__"))
+            text = text.attr("__fspath__")();
+        if (!isinstance<str>(text))
             return false;
-        value = QString::fromStdString(source.cast<std::string>());
+        value = QString::fromStdString(text.cast<std::string>());
         return true;
     }
     static handle cast(const QString& text, return_value_policy, handle)

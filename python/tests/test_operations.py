@@ -99,3 +99,26 @@ def test_update_firmware(bench, firmware, said, codes):
         assert opened.firmware_version == "0x0121"
         assert set(codes) <= set(bench.received_codes())
         assert opened.status()["firmware_current"]
+
+
+def test_blocking_calls_let_other_threads_run(module, bench):
+    import threading
+    import time
+    module.enable()
+    ticks = []
+    done = threading.Event()
+
+    def count():
+        while not done.is_set():
+            ticks.append(time.monotonic())
+            time.sleep(0.01)
+
+    counter = threading.Thread(target=count)
+    start = time.monotonic()
+    counter.start()
+    module.move_to(3000)  # about 0.3 s of motion
+    end = time.monotonic()
+    done.set()
+    counter.join()
+    # The counter kept running while the move held the calling thread.
+    assert len([t for t in ticks if start < t < end]) >= 10

@@ -57,7 +57,7 @@ def test_save_writes_what_the_command_line_writes(module, cmd_sim, tmp_path):
 def test_load_settings_then_write(module, bench, tmp_path):
     path = tmp_path / "axis.zvs"
     path.write_text("[DriverSettings]\nStepMode=5\n[TrajectorySettings]\nMaxSpeed=3000\n")
-    loaded = module.load_settings(str(path))
+    loaded = module.load_settings(path)  # a path object or a str
     assert (loaded.StepMode, loaded.MaxSpeed) == (5, 3000)
     bench.clear_received()
     assert module.read_settings().StepMode != 5  # loading sends nothing
