@@ -2,7 +2,7 @@
 
 #include "bindingerror.h"
 #include "boundmodule.h"
-#include "coreactions.h"
+#include "moduleactions.h"
 #include "pyconversion.h"
 #include "qtapplication.h"
 #include "settingsbinding.h"
@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 namespace py = pybind11;
-using Sent = CoreActions::Command;
+using Sent = ModuleActions::Command;
 
 namespace {
 constexpr int listReplyMs = 300;
@@ -69,7 +69,7 @@ void CloseAtExit()
 
 template <Sent command> void SendCommand(BoundModule& module, const char* call)
 {
-    CoreActions::Send(module, command, call);
+    ModuleActions::Send(module, command, call);
 }
 } // namespace
 
@@ -155,32 +155,32 @@ with the interpreter lock released; use a module from the thread that opened it.
             "reset_faults",
             [](BoundModule& self) { SendCommand<Sent::resetFaults>(self, "reset_faults()"); },
             "Clears the latched faults.")
-        .def("set_speed", &CoreActions::SetSpeed, py::arg("steps_per_s"),
+        .def("set_speed", &ModuleActions::SetSpeed, py::arg("steps_per_s"),
              "Runs the step generator at this speed (steps/s, negative: reverse, 0 stops).\n"
              "Returns the speed the module produces (its step clock divides).")
-        .def("move_to", &CoreActions::MoveTo, py::arg("position"), py::arg("wait") = true,
+        .def("move_to", &ModuleActions::MoveTo, py::arg("position"), py::arg("wait") = true,
              py::arg("timeout") = py::none(),
              "Moves to position (steps) with the speed profile of the settings. With wait,\n"
              "returns once the motor stands there; FailedError after timeout seconds (default:\n"
              "what the profile takes, with room), ModuleLostError when the module goes.")
-        .def("set_pwm", &CoreActions::SetPwm, py::arg("a"), py::arg("b"),
+        .def("set_pwm", &ModuleActions::SetPwm, py::arg("a"), py::arg("b"),
              py::arg("frequency") = 20000,
              "DC-motor mode: duties of bridges A and B (percent) at frequency (Hz). Returns\n"
              "a dict duty_a, duty_b, frequency_hz as the module was given them.")
-        .def("restart", &CoreActions::Restart, "Restarts the module (it leaves the bus).")
-        .def("update_firmware", &CoreActions::UpdateFirmware,
+        .def("restart", &ModuleActions::Restart, "Restarts the module (it leaves the bus).")
+        .def("update_firmware", &ModuleActions::UpdateFirmware,
              "Brings the firmware up to the version carried (a module in its boot loader\n"
              "too). Returns what it did, as a sentence.")
-        .def("read_settings", &CoreActions::ReadSettings,
+        .def("read_settings", &ModuleActions::ReadSettings,
              "The module's settings, read now, as a zorvek88.Settings.")
-        .def("write_settings", &CoreActions::WriteSettings, py::arg("settings") = py::none(),
+        .def("write_settings", &ModuleActions::WriteSettings, py::arg("settings") = py::none(),
              "Writes settings (a Settings or a dict of some keys; keys left out keep the\n"
              "module's values), or the working settings of load_settings(), to the module,\n"
              "stores them and reads them back. BadSettingsError when they fail the check.")
-        .def("load_settings", &CoreActions::LoadSettings, py::arg("path"),
+        .def("load_settings", &ModuleActions::LoadSettings, py::arg("path"),
              "Loads a settings file into the working settings (sends nothing: see\n"
              "write_settings()). BadSettingsError, with every problem, for a bad file.")
-        .def("save_settings", &CoreActions::SaveSettings, py::arg("path"),
+        .def("save_settings", &ModuleActions::SaveSettings, py::arg("path"),
              "Reads the module's settings and saves them as a settings file.")
         .def_static(
             "check_settings", [](const py::object& o) { return ToPython(CheckSettings(o)); },

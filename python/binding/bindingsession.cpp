@@ -188,11 +188,10 @@ bool BindingSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
     return met && !lost;
 }
 
-bool BindingSession::ReadDriverValues(int timeoutMs)
+bool BindingSession::ReadDriverValues(const std::function<void()>& request, int timeoutMs)
 {
     repliesSeen.clear();
-    zorvekDrv.GetDriverValues();
-    zorvekDrv.GetDriverName();
+    request();
     return WaitFor(
         [this] {
             return repliesSeen.contains(ReplyType::registerImage) &&

@@ -35,9 +35,9 @@ public:
     // Throws ModuleLostError naming what was going on when the link is gone.
     void ThrowIfLost(const QString& during) const;
 
-    // Asks for the driver values, the trajectory settings and the name, and
-    // waits for the three replies.
-    bool ReadDriverValues(int timeoutMs);
+    // Makes the request for the driver values, the trajectory settings and
+    // the name (the controller's), and waits for the three replies.
+    bool ReadDriverValues(const std::function<void()>& request, int timeoutMs);
     bool ReadName(int timeoutMs);
     // Asks for the real-time stream (once) and waits for count more reports.
     bool WaitForRealTime(int count, int timeoutMs);

@@ -5,6 +5,7 @@
 #include "qtapplication.h"
 
 #include "config/trajectorydefaults.h"
+#include "control/modulecontroller.h"
 #include "device/driverstatustexts.h"
 #include "device/modulestatus.h"
 #include "device/realtimecsv.h"
@@ -56,6 +57,13 @@ BoundModule::BoundModule(const std::optional<std::string>& wanted)
             }
             session->AskRealTime();
         }
+        // After the name's reply: the first block of values the controller
+        // takes in is then the module's own, and changes no mode.
+        controller = std::make_unique<ModuleController>(zorvekDrv);
+        // A script's target and duties go out when they are set, as the
+        // window's with its auto updates on; driver values only on a write.
+        controller->SetAutoUpdatePosition(true);
+        controller->SetAutoUpdatePWM(true);
     } catch (...) {
         session.reset();
         zorvekDrv.SetPrompt(nullptr);
@@ -73,11 +81,18 @@ void BoundModule::Close()
 {
     if (!session)
         return;
+    controller.reset();
     session.reset(); // shuts the device object down and closes the link
     zorvekDrv.SetPrompt(nullptr);
     zorvekDrv.ForgetModules();
     if (current == this)
         current = nullptr;
+}
+
+ModuleController& BoundModule::Controller(const char* during)
+{
+    Session(during);
+    return *controller;
 }
 
 BindingSession& BoundModule::Session(const char* during)

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+class ModuleController;
 struct RTDataRecord;
 
 // zorvek88.Module: one open module. The device object is process-wide, so
@@ -37,11 +38,11 @@ public:
     qint64 Record(const QString& path, double seconds);
 
     BindingPrompt& Prompt() { return prompt; }
-    // The working settings hold a file loaded or settings written: moves
-    // take their speed profile rather than asking the module for it.
-    bool settingsLoaded = false;
-    // The working settings hold the module's values: a file with keys left
-    // out keeps those rather than the records' blanks.
+    // Where every action of the module becomes commands, as in the window.
+    ModuleController& Controller(const char* during);
+    // The working settings hold the module's values (or a file loaded over
+    // them): a move takes their speed profile, a file with keys left out
+    // keeps those values rather than the records' blanks.
     bool valuesRead = false;
 
     // The module open now, for the interpreter's exit; null when none.
@@ -49,6 +50,7 @@ public:
 
 private:
     std::unique_ptr<BindingSession> session;
+    std::unique_ptr<ModuleController> controller;
     BindingPrompt prompt;
     QString serial;
 };

@@ -18,7 +18,6 @@ def sent(bench, action):
     ("enable", [ENABLE]),
     ("sleep", [ENABLE]),
     ("stop", [STOP]),
-    ("set_home", [HOME]),
     ("reset_faults", [RESET_FAULTS]),
 ])
 def test_plain_commands(module, bench, call, codes):
@@ -50,17 +49,29 @@ def test_move_to_waits_for_arrival(module, bench):
     assert module.status()["position_steps"] == 1500 == bench.motion["position"]
 
 
-def test_move_to_without_wait_returns_at_once(module, bench):
+@pytest.mark.parametrize("asked, target", [(200000, 100000), (-50, 0), (700, 700)])
+def test_move_to_holds_the_target_within_the_soft_limits(module, bench, asked, target):
+    # The factory's soft limits are 0 and 100000, as the window's target box holds them.
     module.enable()
-    module.move_to(200000, wait=False)
-    assert bench.motion["target"] == 200000 and module.status()["position_steps"] < 200000
+    assert module.move_to(asked, wait=False) == target
+    assert bench.motion["target"] == target
     module.stop()
+
+
+def test_move_to_refused_in_auto_run_mode(module, bench):
+    module.write_settings({"AutoRunMode": True})
+    bench.clear_received()
+    with pytest.raises(zorvek88.FailedError, match="target position is disabled in auto-run"):
+        module.move_to(100)
+    with pytest.raises(zorvek88.FailedError, match="disabled in auto-run mode"):
+        module.set_speed(100)
+    assert TRAJECTORY not in bench.received_codes() and SPEED not in bench.received_codes()
 
 
 def test_move_to_times_out(module, bench):
     module.enable()
     with pytest.raises(zorvek88.FailedError, match="timed out"):
-        module.move_to(200000, timeout=0.2)
+        module.move_to(100000, timeout=0.2)
 
 
 def test_unplug_during_move(module, bench):
@@ -122,3 +133,24 @@ def test_blocking_calls_let_other_threads_run(module, bench):
     counter.join()
     # The counter kept running while the move held the calling thread.
     assert len([t for t in ticks if start < t < end]) >= 10
+
+
+def test_set_home_after_a_move_puts_the_target_to_zero_first(module, bench):
+    # The window's "Set zero": the motor must not run off after the new home.
+    module.enable()
+    module.move_to(1500)
+    _, codes = sent(bench, module.set_home)
+    assert codes == [TRAJECTORY, HOME] and bench.motion["target"] == 0
+    stream = module.stream()
+    reports = [next(stream) for _ in range(20)]  # 0.2 s: no motion after the new home
+    assert {r.position_steps for r in reports[2:]} == {0}
+
+
+def test_switching_to_dc_motor_mode_sleeps_the_driver_first(module, bench):
+    bench.clear_received()
+    module.write_settings({"PWMMode": True})
+    codes = [c for c in bench.received_codes() if c in (ENABLE, WRITE_VALUES, SET_NAME, SAVE_VALUES)]
+    # The mode switch (sleep, then the record with the new mode), then the write.
+    assert codes[:2] == [ENABLE, WRITE_VALUES]
+    assert codes[2:] == [WRITE_VALUES, SET_NAME, SAVE_VALUES]
+    assert bench.motion["dc_motor_mode"]

@@ -1,12 +1,11 @@
-#include "coreactions.h"
+#include "moduleactions.h"
 
 #include "bindingerror.h"
 #include "boundmodule.h"
 #include "pyconversion.h"
 #include "settingsbinding.h"
 
-#include "config/settingsfile.h"
-#include "config/setuprules.h"
+#include "control/modulecontroller.h"
 #include "device/driverstatustexts.h"
 #include "device/incomingreports.h"
 #include "device/zorvekdrv.h"
@@ -49,7 +48,9 @@ BindingSession& Live(BoundModule& module, const char* call)
 
 void ReadValues(BoundModule& module, BindingSession& session, const char* call)
 {
-    if (!session.ReadDriverValues(valuesReplyMs)) {
+    ModuleController& controller = module.Controller(call);
+    if (!session.ReadDriverValues([&controller] { controller.ReadDriverValues(); },
+                                  valuesReplyMs)) {
         session.ThrowIfLost(call);
         Fail("module " + module.Serial() + " did not send its driver values");
     }
@@ -80,61 +81,42 @@ void CheckedLoad(BoundModule& module, const QString& fileName, const QString& sh
     const QStringList problems = SettingsFileProblems(fileName);
     if (!problems.isEmpty())
         throw BindingError(BindingError::Kind::BadSettings, shownAs + ": " + problems.join("; "));
-    DriverSettingsRecord settings = zorvekDrv.DriverSettings();
-    TrajectoryData block = zorvekDrv.Trajectory();
     // A file that passed its check loads without a line to tell.
-    const bool loaded =
-        ::LoadSettings(fileName, settings, block, module.Session("load_settings()").Limits(),
-                       [](const QString&) {});
-    if (!loaded)
-        throw BindingError(BindingError::Kind::BadSettings, "cannot load " + fileName);
-    zorvekDrv.SetDriverSettings(settings);
-    zorvekDrv.SetTrajectory(block);
-    module.settingsLoaded = true;
+    if (!module.Controller("load_settings()").LoadSettingsFile(fileName))
+        throw BindingError(BindingError::Kind::BadSettings, "cannot load " + shownAs);
+    module.Session("load_settings()").ThrowIfLost("load_settings()");
 }
-// The module's settings, read now, as its panels show them. The working
-// settings take them unless a file or settings were loaded: the trajectory
-// block goes out with each move and the module keeps its own, so the loaded
-// profile stays the one the moves take.
-void ReadModuleSettings(BoundModule& module, const char* call, DriverSettingsRecord& shown,
-                        TrajectoryData& trajectory)
+
+// The module's settings, read now, as the window shows them: the
+// controller's working settings take them.
+void ReadModuleSettings(BoundModule& module, const char* call)
 {
     BindingSession& session = Live(module, call);
-    const DriverSettingsRecord working = zorvekDrv.DriverSettings();
-    const TrajectoryData workingTrajectory = zorvekDrv.Trajectory();
     ReadValues(module, session, call);
-    shown = zorvekDrv.DriverSettings();
-    SetupRules::HoldAsShown(shown, SettingsLimits().FullScaleCurrentMax);
-    trajectory = zorvekDrv.Trajectory();
-    if (module.settingsLoaded) {
-        zorvekDrv.SetDriverSettings(working);
-        zorvekDrv.SetTrajectory(workingTrajectory);
-    } else {
-        zorvekDrv.SetDriverSettings(shown);
-    }
 }
 } // namespace
 
-namespace CoreActions {
+namespace ModuleActions {
 
 void Send(BoundModule& module, Command command, const char* call)
 {
     BindingSession& session = Live(module, call);
+    ModuleController& controller = module.Controller(call);
     switch (command) {
     case Command::enable:
-        zorvekDrv.EnableDriver();
+        controller.EnableDriver();
         break;
     case Command::sleep:
-        zorvekDrv.SleepDriver();
+        controller.SleepDriver();
         break;
     case Command::stop:
-        zorvekDrv.StopTrajectory();
+        controller.StopTrajectory();
         break;
     case Command::setHome:
-        zorvekDrv.SetHome();
+        controller.SetHome();
         break;
     case Command::resetFaults:
-        zorvekDrv.ResetFaults();
+        controller.ResetFaults();
         break;
     }
     session.ThrowIfLost(call);
@@ -143,42 +125,50 @@ void Send(BoundModule& module, Command command, const char* call)
 int SetSpeed(BoundModule& module, int stepsPerSecond)
 {
     BindingSession& session = Live(module, "set_speed()");
-    const int produced = zorvekDrv.SetStepFrequency(stepsPerSecond);
+    const ModuleController::StepSpeed speed =
+        module.Controller("set_speed()").SetStepSpeed(stepsPerSecond);
+    if (speed.refused)
+        Fail("set_speed(): " + speed.reason);
     session.ThrowIfLost("set_speed()");
-    return produced;
+    return speed.produced;
 }
 
-void MoveTo(BoundModule& module, int position, bool wait, std::optional<double> timeout)
+int MoveTo(BoundModule& module, int position, bool wait, std::optional<double> timeout)
 {
     const char* call = "move_to()";
     BindingSession& session = Live(module, call);
-    // The speed profile goes with every move: the loaded one, or the module's own.
-    if (!module.settingsLoaded)
+    ModuleController& controller = module.Controller(call);
+    // The speed profile goes with every move: the module's own, or a file's
+    // loaded over it.
+    if (!module.valuesRead)
         ReadValues(module, session, call);
-    const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
-    if (s.PWMMode || s.AutoRunMode || s.BINxButtonsMode)
-        Fail(QString("move_to(): module %1 is in %2 mode; position moves need it out of it")
-                 .arg(module.Serial(), s.PWMMode       ? "DC-motor"
-                                       : s.AutoRunMode ? "auto-run"
-                                                       : "BINx buttons"));
-    TrajectoryData move = zorvekDrv.Trajectory();
-    move.TargetPosition = position;
-    zorvekDrv.SetTrajectory(move);
+    // Where the window's position page or its target box is disabled.
+    const ModeInterlock interlock = controller.Interlock();
+    if (!interlock.positionPage || !interlock.targetControls) {
+        const DriverSettingsRecord& s = controller.Settings();
+        Fail(QString("move_to(): the target position is disabled in %1 mode")
+                 .arg(s.PWMMode       ? "DC-motor"
+                      : s.AutoRunMode ? "auto-run"
+                                      : "BINx buttons"));
+    }
     WaitForReport(module, session, call);
-    const TrajectoryData& t = zorvekDrv.Trajectory();
+    const TrajectoryData& t = controller.Trajectory();
+    if (MoveSeconds(0, t) < 0)
+        Fail("move_to(): the speed profile cannot move (MaxSpeed, MaxAccel and MaxDecel must be "
+             "above 0)");
+    // Held within the soft limits, as the window's target box holds it, and
+    // sent (177) as the box sends it with auto update.
+    controller.SetTargetPosition(position);
+    const int target = t.TargetPosition;
     const double seconds =
-        MoveSeconds(std::abs(double(t.TargetPosition) - zorvekDrv.RTData().CurrentPosition), t);
-    if (seconds < 0)
-        Fail("move_to(): the module's speed profile cannot move (MaxSpeed, MaxAccel and MaxDecel "
-             "must be above 0)");
-    zorvekDrv.WriteTrajectory();
+        MoveSeconds(std::abs(double(target) - zorvekDrv.RTData().CurrentPosition), t);
     session.ThrowIfLost(call);
     if (!wait)
-        return;
+        return target;
     const double timeoutS = timeout.value_or(seconds * arrivalSlack + arrivalMarginS);
     const bool arrived = session.WaitFor(
-        [position] {
-            return zorvekDrv.RTData().CurrentPosition == position &&
+        [target] {
+            return zorvekDrv.RTData().CurrentPosition == target &&
                    zorvekDrv.RTData().CurrentSpeed == 0;
         },
         int(timeoutS * 1000));
@@ -186,30 +176,27 @@ void MoveTo(BoundModule& module, int position, bool wait, std::optional<double> 
     if (!arrived)
         Fail(QString("move_to(): timed out after %1 s waiting for position %2 (at %3)")
                  .arg(timeoutS, 0, 'f', 1)
-                 .arg(position)
+                 .arg(target)
                  .arg(zorvekDrv.RTData().CurrentPosition));
+    return target;
 }
 
 py::dict SetPwm(BoundModule& module, int dutyA, int dutyB, int frequency)
 {
     const char* call = "set_pwm()";
     BindingSession& session = Live(module, call);
-    WaitForReport(module, session, call);
+    ModuleController& controller = module.Controller(call);
+    if (!module.valuesRead)
+        ReadValues(module, session, call);
     // Driving the bridges as PWM outputs with a stepper on them would spin
     // it uncontrolled: the mode is changed only through the settings.
-    if (zorvekDrv.RTData().DriverMode != DriverMode::dcMotor)
-        Fail(QString("set_pwm(): module %1 is not in DC-motor mode (it is in %2 mode); set "
-                     "PWMMode with write_settings() first")
-                 .arg(module.Serial(), DriverModeText(zorvekDrv.RTData().DriverMode)));
-    PWMSettingsRecord asked = zorvekDrv.PWM();
-    asked.DutyA = dutyA;
-    asked.DutyB = dutyB;
-    asked.Frequency = frequency;
-    zorvekDrv.SetPWM(asked);
-    zorvekDrv.CalcPWMSettings();
-    zorvekDrv.WritePWM();
+    // The window's PWM page, and DC-motor mode on top of it.
+    if (!controller.Interlock().pwmPage || !controller.Settings().PWMMode)
+        Fail("set_pwm(): the module is not in DC-motor mode; set PWMMode with write_settings() "
+             "first");
+    controller.EditPWM(dutyA, dutyB, frequency); // 176, as with auto update
     session.ThrowIfLost(call);
-    const PWMSettingsRecord& pwm = zorvekDrv.PWM();
+    const PWMSettingsRecord& pwm = controller.PWM();
     py::dict result;
     result["duty_a"] = pwm.DutyA;
     result["duty_b"] = pwm.DutyB;
@@ -219,15 +206,16 @@ py::dict SetPwm(BoundModule& module, int dutyA, int dutyB, int frequency)
 
 void Restart(BoundModule& module)
 {
-    module.Session("restart()");
-    zorvekDrv.RestartDevice();
+    module.Controller("restart()").Restart();
 }
 
-// The firmware check runs when the module connects: the link is opened anew
-// with the prompt agreeing. From the application the module restarts into
-// its boot loader, where the next connection writes the image; from the
-// boot loader it is written at once. Either way it restarts into the new
-// firmware, which is checked before the call returns.
+// Not a controller action: the device object's firmware check runs when the
+// module connects, and the controller's update is the operator's own, from
+// the boot loader. So the link is opened anew with the prompt agreeing, as
+// zorvek88-cmd --update-firmware --yes does. From the application the
+// module restarts into its boot loader, where the next connection writes
+// the image; from the boot loader it is written at once. Either way it
+// restarts into the new firmware, which is checked before the call returns.
 QString UpdateFirmware(BoundModule& module)
 {
     BindingSession& session = module.Session("update_firmware()");
@@ -264,10 +252,9 @@ QString UpdateFirmware(BoundModule& module)
 
 py::object ReadSettings(BoundModule& module)
 {
-    DriverSettingsRecord shown;
-    TrajectoryData trajectory;
-    ReadModuleSettings(module, "read_settings()", shown, trajectory);
-    return MakeSettings(SettingsValues(shown, trajectory));
+    ReadModuleSettings(module, "read_settings()");
+    const ModuleController& controller = module.Controller("read_settings()");
+    return MakeSettings(SettingsValues(controller.Settings(), controller.Trajectory()));
 }
 
 py::object LoadSettings(BoundModule& module, const QString& fileName)
@@ -276,13 +263,15 @@ py::object LoadSettings(BoundModule& module, const QString& fileName)
     if (!module.valuesRead)
         ReadValues(module, session, "load_settings()");
     CheckedLoad(module, fileName, fileName);
-    return MakeSettings(SettingsValues(zorvekDrv.DriverSettings(), zorvekDrv.Trajectory()));
+    const ModuleController& controller = module.Controller("load_settings()");
+    return MakeSettings(SettingsValues(controller.Settings(), controller.Trajectory()));
 }
 
 void WriteSettings(BoundModule& module, const py::object& given)
 {
     const char* call = "write_settings()";
     BindingSession& session = Live(module, call);
+    ModuleController& controller = module.Controller(call);
     if (!given.is_none()) {
         // Keys left out keep the module's values: a file would give them
         // their defaults. Through a file all the same, so that the same
@@ -294,15 +283,11 @@ void WriteSettings(BoundModule& module, const py::object& given)
         const QString file = folder.filePath("settings.zvs");
         WriteSettingsDict(values, file);
         CheckedLoad(module, file, "settings");
+    } else if (!module.valuesRead) {
+        Fail("write_settings(): no settings to write (give them, or load_settings() first)");
     }
-    DriverSettingsRecord settings = zorvekDrv.DriverSettings();
-    // The window holds the values in its boxes and derives the register
-    // codes through its sliders; here the same rules run on the record.
-    SetupRules::HoldAsShown(settings, SettingsLimits().FullScaleCurrentMax);
-    SetupRules::DeriveCodes(settings);
-    zorvekDrv.SetDriverSettings(settings);
-    const QString name = settings.DriverName;
-    switch (zorvekDrv.WriteDriverValues(session.Limits())) {
+    const QString name = controller.Settings().DriverName;
+    switch (controller.WriteDriverValues()) { // 128, then 192 and 130
     case ZorvekDRV::ValuesWrite::Written:
         break;
     case ZorvekDRV::ValuesWrite::Refused:
@@ -314,15 +299,15 @@ void WriteSettings(BoundModule& module, const py::object& given)
         session.ThrowIfLost(call);
         Fail("the settings were not written: no module");
     }
-    zorvekDrv.SetDriverName(name);
-    zorvekDrv.SaveDriverValues();
     session.ThrowIfLost(call);
     const RegisterImage sent = zorvekDrv.Registers();
 
-    // Read back what the module now holds: a write it did not take is not done.
-    const DriverSettingsRecord loaded = zorvekDrv.DriverSettings();
-    const TrajectoryData trajectory = zorvekDrv.Trajectory();
+    // Read back what the module now holds: a write it did not take is not
+    // done. The trajectory block is the module's in the reply; the one
+    // written stays the one the moves take.
+    const TrajectoryData trajectory = controller.Trajectory();
     ReadValues(module, session, call);
+    controller.KeepTrajectory(trajectory);
     for (int i = 0; i < settingRegisters; ++i) {
         if ((zorvekDrv.Registers().Register[i] & 0xFFF) != (sent.Register[i] & 0xFFF))
             Fail(QString("module %1 did not take the settings (register %2 reads 0x%3, 0x%4 was "
@@ -332,24 +317,18 @@ void WriteSettings(BoundModule& module, const py::object& given)
                      .arg(zorvekDrv.Registers().Register[i], 3, 16, QChar('0'))
                      .arg(sent.Register[i], 3, 16, QChar('0')));
     }
-    if (zorvekDrv.DriverSettings().DriverName != DriverNameAsStored(name))
+    if (controller.Settings().DriverName != DriverNameAsStored(name))
         Fail(QString("module %1 did not take the name \"%2\"").arg(module.Serial(), name));
-    // The times and the trajectory block stay as written, for the moves.
-    zorvekDrv.SetDriverSettings(loaded);
-    zorvekDrv.SetTrajectory(trajectory);
-    module.settingsLoaded = true;
 }
 
 void SaveSettings(BoundModule& module, const QString& fileName)
 {
-    DriverSettingsRecord shown;
-    TrajectoryData trajectory;
-    ReadModuleSettings(module, "save_settings()", shown, trajectory);
+    ReadModuleSettings(module, "save_settings()");
     // A fresh file: keys of an older file there must not survive beside ours.
     if (QFile::exists(fileName) && !QFile::remove(fileName))
         Fail("cannot write " + fileName + ": it cannot be replaced");
-    if (!::SaveSettings(fileName, shown, trajectory))
+    if (!module.Controller("save_settings()").SaveSettingsFile(fileName))
         Fail("cannot write " + fileName);
 }
 
-} // namespace CoreActions
+} // namespace ModuleActions
