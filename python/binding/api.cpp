@@ -150,19 +150,24 @@ with the interpreter lock released; use a module from the thread that opened it.
             "Stops the motion.")
         .def(
             "set_home", [](BoundModule& self) { SendCommand<Sent::setHome>(self, "set_home()"); },
-            "Makes the present position the zero.")
+            "Makes the present position the zero; a target elsewhere goes to 0 first, as the\n"
+            "window's \"Set zero\" does, so that the motor does not run off.")
         .def(
             "reset_faults",
             [](BoundModule& self) { SendCommand<Sent::resetFaults>(self, "reset_faults()"); },
             "Clears the latched faults.")
         .def("set_speed", &ModuleActions::SetSpeed, py::arg("steps_per_s"),
-             "Runs the step generator at this speed (steps/s, negative: reverse, 0 stops).\n"
-             "Returns the speed the module produces (its step clock divides).")
+             "Runs the step generator at this speed (steps/s, negative: reverse, 0 stops),\n"
+             "held within +-250000. Returns the speed the module produces (its step clock\n"
+             "divides). FailedError where the window's step control is disabled (DC-motor,\n"
+             "auto-run or BINx buttons mode).")
         .def("move_to", &ModuleActions::MoveTo, py::arg("position"), py::arg("wait") = true,
              py::arg("timeout") = py::none(),
-             "Moves to position (steps) with the speed profile of the settings. With wait,\n"
-             "returns once the motor stands there; FailedError after timeout seconds (default:\n"
-             "what the profile takes, with room), ModuleLostError when the module goes.")
+             "Moves to position (steps) with the speed profile of the settings, the target held\n"
+             "within the soft limits (PosLimitLower, PosLimitUpper) as the window holds it.\n"
+             "Returns the target sent. With wait, returns once the motor stands there;\n"
+             "FailedError after timeout seconds (default: what the profile takes, with room)\n"
+             "or where the window's target is disabled, ModuleLostError when the module goes.")
         .def("set_pwm", &ModuleActions::SetPwm, py::arg("a"), py::arg("b"),
              py::arg("frequency") = 20000,
              "DC-motor mode: duties of bridges A and B (percent) at frequency (Hz). Returns\n"
@@ -178,8 +183,10 @@ with the interpreter lock released; use a module from the thread that opened it.
              "module's values), or the working settings of load_settings(), to the module,\n"
              "stores them and reads them back. BadSettingsError when they fail the check.")
         .def("load_settings", &ModuleActions::LoadSettings, py::arg("path"),
-             "Loads a settings file into the working settings (sends nothing: see\n"
-             "write_settings()). BadSettingsError, with every problem, for a bad file.")
+             "Loads a settings file into the working settings, as the window's loading does:\n"
+             "nothing is sent but what a change of mode asks for (leaving auto-run stops the\n"
+             "motor, a change of PWMMode switches the bridges); write_settings() sends the rest.\n"
+             "BadSettingsError, with every problem, for a bad file.")
         .def("save_settings", &ModuleActions::SaveSettings, py::arg("path"),
              "Reads the module's settings and saves them as a settings file.")
         .def_static(
