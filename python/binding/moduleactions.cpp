@@ -2,11 +2,9 @@
 
 #include "bindingerror.h"
 #include "boundmodule.h"
-#include "pyconversion.h"
 #include "settingsbinding.h"
 
 #include "control/modulecontroller.h"
-#include "device/driverstatustexts.h"
 #include "device/incomingreports.h"
 #include "device/zorvekdrv.h"
 
