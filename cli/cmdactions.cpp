@@ -3,6 +3,7 @@
 #include "cmdoutput.h"
 #include "exitcodes.h"
 #include "outputpath.h"
+#include "sessionfailure.h"
 
 #include "config/settingscheck.h"
 #include "config/settingsfile.h"
@@ -123,11 +124,11 @@ int CmdActions::RunActions()
 
     zorvekDrv.SetPrompt(&prompt);
     zorvekDrv.SetTrajectory(DefaultTrajectorySettings());
-    session = std::make_unique<CmdSession>();
+    session = std::make_unique<ModuleSession>();
     // A module in its boot loader is updated while it connects.
     if (request.updateFirmware)
         ShowUpdateProgress();
-    if ((code = session->Connect(request.serial)) != ExitCode::done)
+    if ((code = Reported(session->Connect(request.serial))) != ExitCode::done)
         return code;
     if (!prompt.lastQuestion.isEmpty() && !request.updateFirmware)
         PrintNote("note: " + prompt.lastQuestion.section(" Click OK", 0, 0) +
@@ -324,7 +325,7 @@ int CmdActions::UpdateFirmware()
     // written, once into the new firmware. From the boot loader: once. A
     // write that failed has been reported by the connection already.
     for (int restart = 0; restart < 2 && session->Restarting(); ++restart) {
-        const int code = session->Reconnect(restartMs);
+        const int code = Reported(session->Reconnect(restartMs));
         if (code != ExitCode::done)
             return code;
     }
@@ -570,7 +571,7 @@ int CmdActions::Record()
     clock.start();
     qint64 firstMs = -1;
     qint64 lastMs = -1;
-    QObject::connect(session.get(), &CmdSession::realTimeReport, &recorder, [&] {
+    QObject::connect(session.get(), &ModuleSession::realTimeReport, &recorder, [&] {
         recorder.Append(zorvekDrv.RTData());
         lastMs = clock.elapsed();
         if (firstMs < 0)

@@ -3,9 +3,9 @@
 #include "cmdoptions.h"
 #include "cmdprompt.h"
 #include "cmdresults.h"
-#include "cmdsession.h"
 
 #include "config/settingscheck.h"
+#include "control/modulesession.h"
 
 #include <QVector>
 
@@ -60,7 +60,7 @@ private:
     const CmdRequest& request;
     CmdPrompt prompt;
     CmdResults results;
-    std::unique_ptr<CmdSession> session;
+    std::unique_ptr<ModuleSession> session;
     bool streamAsked = false;
     bool settingsLoaded = false;
     int progressShown = -1;
