@@ -40,12 +40,6 @@ ModuleSession::ModuleSession()
     // Each reply is announced while its bytes are still in the input report.
     connect(&zorvekDrv, &ZorvekDRV::newDriverValuesAvailable, this,
             [this] { repliesSeen.insert(zorvekDrv.LastReplyType()); });
-    connect(&zorvekDrv, &ZorvekDRV::driverValuesRead, this,
-            [this](const DriverSettingsRecord& asRead) {
-                const QString line = ZorvekDRV::ReadValuesLine(asRead, limits);
-                if (!line.isEmpty())
-                    zorvekDrv.Log(line);
-            });
     zorvekDrv.InitTimers(false);
 }
 
