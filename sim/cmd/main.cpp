@@ -30,17 +30,21 @@ int IntFromEnvironment(const char* name, int fallback)
 // Where the step mode sits in the CTRL register the module stores.
 constexpr int ctrlStepModeShift = 3;
 constexpr std::uint16_t ctrlStepModeBits = 0xF << ctrlStepModeShift;
+constexpr std::uint16_t offPwmModeBit = 0x100;
 
 VirtualModule& PlugModule(int number)
 {
     VirtualModule::Config config;
     config.name = number == 0 ? "Virtual bench module" : "Second virtual module";
     if (number == 0) {
-        // ZORVEK88_SIM_MODE_BYTE=N: the mode byte the module keeps (6
-        // auto-run, 5 BINx buttons), as command 128 would have stored it.
+        // ZORVEK88_SIM_MODE_BYTE=N: the mode byte the module keeps (3
+        // DC motor, 5 BINx buttons, 6 auto-run), as command 128 stores it.
         VirtualModule::DriverValues& stored = config.storedDriverValues;
         stored.modeByte =
             std::uint8_t(IntFromEnvironment("ZORVEK88_SIM_MODE_BYTE", stored.modeByte));
+        // DC-motor mode (3) lives in the OFF register too, as command 128 stores it.
+        if (stored.modeByte == DriverMode::dcMotor)
+            stored.registers[DriverCodec::Reg::OFF] |= offPwmModeBit;
         // ZORVEK88_SIM_STEP_MODE=N: the step-mode code of the stored CTRL
         // register, reserved codes (9 to 15) included.
         const int stepMode = IntFromEnvironment("ZORVEK88_SIM_STEP_MODE", -1);

@@ -19,9 +19,11 @@
 
 namespace {
 const QString errorPrefix = "zorvek88-cmd-sim: ";
-// Where the step mode sits in the CTRL register (as zorvek88-cmd-sim sets it).
+// Where the step mode and DC-motor mode sit in the CTRL and OFF registers
+// (as zorvek88-cmd-sim sets them).
 constexpr int ctrlStepModeShift = 3;
 constexpr std::uint16_t ctrlStepModeBits = 0xF << ctrlStepModeShift;
+constexpr std::uint16_t offPwmModeBit = 0x100;
 
 // The virtual module zorvek88-cmd-sim plugs in for environment.
 VirtualModule::Config ModuleOf(const QStringList& environment)
@@ -32,8 +34,11 @@ VirtualModule::Config ModuleOf(const QStringList& environment)
         const QString key = entry.section('=', 0, 0);
         const int value = entry.section('=', 1).toInt();
         VirtualModule::DriverValues& stored = config.storedDriverValues;
-        if (key == "ZORVEK88_SIM_MODE_BYTE")
+        if (key == "ZORVEK88_SIM_MODE_BYTE") {
             stored.modeByte = std::uint8_t(value);
+            if (value == DriverMode::dcMotor)
+                stored.registers[DriverCodec::Reg::OFF] |= offPwmModeBit;
+        }
         if (key == "ZORVEK88_SIM_STEP_MODE") {
             std::uint16_t& ctrl = stored.registers[DriverCodec::Reg::CTRL];
             ctrl = std::uint16_t((ctrl & ~ctrlStepModeBits) | (value << ctrlStepModeShift));
@@ -157,6 +162,9 @@ private slots:
             << QStringList{"--settings", Path("dcmotor.zvs"), "--speed", "1000"} << QStringList{}
             << QStringList{"load:dcmotor.zvs", "write", "speed:1000"}
             << QStringList{"161", "128"} + written << 3;
+        QTest::newRow("speed refused in the module's own DC-motor mode")
+            << QStringList{"--speed", "1000"} << QStringList{"ZORVEK88_SIM_MODE_BYTE=3"}
+            << QStringList{"speed:1000"} << QStringList{} << 3;
         QTest::newRow("speed held within the window's range")
             << QStringList{"--speed", "4800000"} << QStringList{} << QStringList{"speed:4800000"}
             << QStringList{"144"} << 0;
@@ -201,7 +209,7 @@ private slots:
 
         const WindowSide window = InWindow(windowSteps, environment, dir);
         QVERIFY(window.connected);
-        QCOMPARE(CodesOf(window.commands), codes);
+        QCOMPARE(CodesOf(window.commands).join(" "), codes.join(" "));
         QCOMPARE(sent, window.commands);
         // A refusal names the window's reason.
         if (!window.refusal.isEmpty()) {
@@ -225,6 +233,28 @@ private slots:
             QCOMPARE(after.value(key).toInt(), module.value(key).toInt());
         }
         QCOMPARE(after.value("DriverSettings/FullScaleCurrent").toDouble(), 1.5);
+    }
+
+    // Reading a module acts on nothing: a module found in DC-motor or
+    // auto-run mode is left in it, its driver awake.
+    void readingAModuleSendsNothing_data()
+    {
+        QTest::addColumn<QString>("modeByte");
+        QTest::newRow("DC-motor mode") << "3";
+        QTest::newRow("auto-run mode") << "6";
+        QTest::newRow("BINx buttons mode") << "5";
+    }
+
+    void readingAModuleSendsNothing()
+    {
+        QFETCH(QString, modeByte);
+        const QString received = Path("received.txt");
+        const Run run =
+            RunTool({"--get-settings", Path("found.zvs"), "--status"},
+                    {"ZORVEK88_SIM_MODE_BYTE=" + modeByte, "ZORVEK88_SIM_RECEIVED=" + received});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errLines.join('\n')));
+        QCOMPARE(ActionCommands::OfFile(received), QStringList());
+        QVERIFY2(run.errLines.isEmpty(), qPrintable(run.errLines.join('\n')));
     }
 
     // A reserved code of the module's reply is saved as the window saves it:
