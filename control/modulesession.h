@@ -2,8 +2,6 @@
 
 #include "sessionerror.h"
 
-#include "config/settingslimits.h"
-
 #include <QByteArray>
 #include <QObject>
 #include <QSet>
@@ -48,9 +46,6 @@ public:
     int RealTimeReports() const { return realTimeReports; }
     bool Lost() const;
     const QString& Serial() const { return serial; }
-    // The current maxima files, writes and read-backs are checked against:
-    // the normal ones, as a session has no workbench mode.
-    const SettingsLimits& Limits() const { return limits; }
 
 signals:
     // One more real-time report is in the device object's RTData().
@@ -65,5 +60,4 @@ private:
     int realTimeReports = 0;
     bool restarting = false;
     QSet<int> repliesSeen;
-    const SettingsLimits limits;
 };
