@@ -62,12 +62,9 @@ int RunCommandLine()
     }
     // The window's switches as they stand at its start: a target, a limit
     // or a duty goes out as it is set; driver values only when written.
-    // Unlike the window, a module found in a stand-alone mode is left in it:
-    // reading its values is no change of mode.
     ModuleController controller(zorvekDrv);
     controller.SetAutoUpdatePosition(true);
     controller.SetAutoUpdatePWM(true);
-    controller.SetModeChangesFromModule(false);
     controller.SetLogger(logger.get());
     if (logger)
         logger->write("Command line started: " + appTitle);
