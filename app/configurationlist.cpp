@@ -3,6 +3,7 @@
 // the combo box's item i, configurationTexts[i] and trajectoryBlocks[i].
 
 #include "appglobals.h"
+#include "control/modulecontroller.h"
 #include "device/logger.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
@@ -11,7 +12,7 @@ void MainWindow::InitConfigurationList()
 {
     // 16. - 17. The built-in entries, each with the trajectory block as the
     // position controls left it.
-    ConfigurationStore::Reset(zorvekDrv.Trajectory());
+    ConfigurationStore::Reset(controller->Trajectory());
     // 18. The first name makes index 0 current, which applies that entry
     // through the by-name connection.
     for (const QString& text : configurationTexts)
@@ -26,13 +27,8 @@ void MainWindow::on_cbConfigurations_currentIndexChanged(int)
 {
     if (echo.configurationSelection.IsRaised())
         return;
-    const int i = ui->cbConfigurations->currentIndex();
-    if (i < 0 || i >= configurationTexts.size())
-        return;
-    zorvekDrv.List2DrvSettings(configurationTexts.at(i));
-    zorvekDrv.SetTrajectory(trajectoryBlocks[i]);
-    DrvSettings2ControlValues();
-    CheckEnableConstraints();
+    if (controller->ApplyConfiguration(ui->cbConfigurations->currentIndex()))
+        CheckEnableConstraints();
 }
 
 void MainWindow::UpsertConfiguration(const QString& name)
@@ -40,15 +36,9 @@ void MainWindow::UpsertConfiguration(const QString& name)
     // The selection changes below store; they apply nothing.
     EchoGuard::Scope quiet(echo.configurationSelection);
     const int count = configurationTexts.size();
-    const int index =
-        ConfigurationStore::Upsert(name, zorvekDrv.DrvSettings2List(), zorvekDrv.Trajectory());
-    if (index < 0) {
-        if (logger)
-            logger->write(QString("Configuration list is full (%1 entries): \"%2\" was not stored.")
-                              .arg(configurationCapacity)
-                              .arg(name));
+    const int index = controller->StoreConfiguration(name);
+    if (index < 0)
         return;
-    }
     if (index == count)
         ui->cbConfigurations->addItem(name);
     ui->cbConfigurations->setCurrentIndex(index);

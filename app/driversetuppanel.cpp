@@ -10,6 +10,7 @@
 #include "config/settingslimits.h"
 #include "config/setuprules.h"
 #include "config/timingreadout.h"
+#include "control/modulecontroller.h"
 #include "device/logger.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
@@ -23,8 +24,6 @@
 #include <cmath>
 
 namespace {
-constexpr int readRequestGapMs = 50;
-
 // The full range of the two position-limit boxes, as the form gives it.
 constexpr int positionLimitMinimum = -ValueLimits::positionRange;
 constexpr int positionLimitMaximum = ValueLimits::positionRange;
@@ -116,18 +115,16 @@ void MainWindow::ControlValueChanged()
     // The interlock and the upsert below set widgets of this panel.
     EchoGuard::Scope quiet(echo.valueChange);
     ControlValues2DrvSettings();
+    // The interlock may switch the DC-motor mode, which sends first.
     CheckEnableConstraints();
-    // Editing without a module is usual and stays quiet; a busy link is not.
-    if (IsChecked(ui->cbAutoApplyChanges) &&
-        zorvekDrv.WriteDriverValues(settingsLimits) == ZorvekDRV::ValuesWrite::Busy)
-        logger->write(ZorvekDRV::NotWrittenLine(ZorvekDRV::ValuesWrite::Busy));
+    controller->DriverSettingsEdited();
     ListValues();
     UpsertConfiguration("Custom settings");
 }
 
 void MainWindow::ControlValues2DrvSettings()
 {
-    DriverSettingsRecord s = zorvekDrv.DriverSettings();
+    DriverSettingsRecord s = controller->Settings();
     const DriverCodec::PredriverCodes codes =
         DriverCodec::PredriverCodesFor(ui->cbPredriverSpeed->currentIndex());
     s.DTIME = codes.DTIME;
@@ -153,26 +150,15 @@ void MainWindow::ControlValues2DrvSettings()
     s.DriverName = ui->leDriverName->text();
     s.I2CAddress = ui->sbI2CAddress->value();
     s.ModbusConfig = ui->cbModbusConfig->currentIndex();
-    zorvekDrv.SetDriverSettings(s);
+    controller->KeepDriverSettings(s);
 }
 
-// A change of the DC-motor mode found on the way (the interlock checks
-// gbPWMControl) is made once everything shows: the sleep still comes before
-// it, and its command 128 carries the whole record instead of half-loaded
-// widgets. Nothing else is sent.
-void MainWindow::DrvSettings2ControlValues()
+// The controller has taken a block in and sends what a change of mode asks
+// for once it is shown: the DC-motor group shows the mode without switching.
+void MainWindow::ShowLoadedBlock()
 {
-    const bool dcMotorShown = ui->gbPWMControl->isChecked();
-    {
-        EchoGuard::Scope quietModeSwitch(echo.pwmModeSwitch);
-        ShowDrvSettings();
-    }
-    if (ui->gbPWMControl->isChecked() != dcMotorShown) {
-        SwitchDCMotorMode();
-        // The switch enables controls for the mode alone; the interlock
-        // has the last word with all three flags.
-        CheckEnableConstraints();
-    }
+    EchoGuard::Scope quietModeSwitch(echo.pwmModeSwitch);
+    ShowDrvSettings();
 }
 
 void MainWindow::ShowDrvSettings()
@@ -186,8 +172,8 @@ void MainWindow::ShowDrvSettings()
     // way (the DC-motor group's mode switch, the position panel's by-name
     // refreshes) read half-loaded widgets back into the records, and values
     // not yet shown would be lost.
-    const DriverSettingsRecord s = zorvekDrv.DriverSettings();
-    const TrajectoryData t = zorvekDrv.Trajectory();
+    const DriverSettingsRecord s = controller->Settings();
+    const TrajectoryData t = controller->Trajectory();
 
     ui->cbStepMode->setCurrentIndex(s.StepMode);
     ui->dsbFSCurrent->setValue(s.FullScaleCurrent);
@@ -238,12 +224,12 @@ void MainWindow::ShowDrvSettings()
     ui->hsReqSpeed->setValue(qAbs(t.RequestedSpeed));
     // The block keeps what was shown; the target and the live position
     // and speed stay as they are.
-    const TrajectoryData& now = zorvekDrv.Trajectory();
+    const TrajectoryData& now = controller->Trajectory();
     TrajectoryData block = t;
     block.TargetPosition = now.TargetPosition;
     block.CurrentPosition = now.CurrentPosition;
     block.CurrentSpeed = now.CurrentSpeed;
-    zorvekDrv.SetTrajectory(block);
+    controller->KeepTrajectory(block);
     // One refresh with everything shown: the target controls span the new
     // limits and the speed page its new range.
     RefreshTrajectoryControls();
@@ -264,8 +250,8 @@ void MainWindow::ShowDrvSettings()
 
 void MainWindow::CheckEnableConstraints()
 {
-    const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
-    const ModeInterlock m = ModeInterlockFor(s.PWMMode, s.BINxButtonsMode, s.AutoRunMode);
+    const DriverSettingsRecord& s = controller->Settings();
+    const ModeInterlock m = controller->Interlock();
 
     ui->gbStepMode->setEnabled(m.stepModeGroup);
     ui->cbEnableBINxUpDown->setEnabled(m.binxUpDownBox);
@@ -299,7 +285,7 @@ void MainWindow::CheckEnableConstraints()
 
 void MainWindow::ListValues()
 {
-    const TimingReadout readout = TimingReadoutOf(zorvekDrv.DriverSettings());
+    const TimingReadout readout = TimingReadoutOf(controller->Settings());
     QPlainTextEdit* pane = ui->pteRegistersValues;
     pane->clear();
     for (const QString& line : readout.checks)
@@ -316,7 +302,6 @@ void MainWindow::ListValues()
 
 void MainWindow::DisplayDrvValues()
 {
-    DrvSettings2ControlValues();
     ListValues();
     UpsertConfiguration("Driver values");
 }
@@ -411,10 +396,7 @@ void MainWindow::on_btnReadDrvValues_clicked()
         EchoGuard::Scope quiet(echo.valueChange);
         ui->dsbFSCurrent->setValue(0.0);
     }
-    zorvekDrv.DelayMs(readRequestGapMs);
-    zorvekDrv.GetDriverValues();
-    zorvekDrv.DelayMs(readRequestGapMs);
-    zorvekDrv.GetDriverName();
+    controller->ReadDriverValues();
 }
 
 // Values refused by the last check (logged) or not taken by a busy link are
@@ -424,19 +406,12 @@ void MainWindow::on_btnReadDrvValues_clicked()
 void MainWindow::on_btnWriteDrvValues_clicked()
 {
     ControlValues2DrvSettings();
-    const ZorvekDRV::ValuesWrite outcome = zorvekDrv.WriteDriverValues(settingsLimits);
-    const QString notWritten = ZorvekDRV::NotWrittenLine(outcome);
-    if (!notWritten.isEmpty())
-        logger->write(notWritten);
-    if (outcome == ZorvekDRV::ValuesWrite::Written) {
-        zorvekDrv.SetDriverName(ui->leDriverName->text());
-        zorvekDrv.SaveDriverValues();
-    }
+    const ZorvekDRV::ValuesWrite outcome = controller->WriteDriverValues();
     if (outcome == ZorvekDRV::ValuesWrite::Written || outcome == ZorvekDRV::ValuesWrite::NoModule)
         UpsertConfiguration("Driver values");
 }
 
 void MainWindow::on_btnResetFaults_clicked()
 {
-    zorvekDrv.ResetFaults();
+    controller->ResetFaults();
 }

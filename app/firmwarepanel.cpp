@@ -2,24 +2,25 @@
 // upload progress bar. The work itself is the device object's.
 
 #include "appglobals.h"
+#include "control/modulecontroller.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
 void MainWindow::on_btnGetDeviceInfo_clicked()
 {
-    zorvekDrv.GetDeviceInfo();
+    controller->RequestDeviceInfo();
 }
 
 void MainWindow::on_btnRestart_clicked()
 {
-    zorvekDrv.RestartDevice();
+    controller->Restart();
 }
 
 // Straight to the update, without a version check or a question; the
 // receive tick resumes after it, so that the link notices the restart.
 void MainWindow::on_btnFullUpdate_clicked()
 {
-    zorvekDrv.FullUpdateAndResume();
+    controller->UpdateFirmware();
 }
 
 // Runs inside the update, which keeps the event loop blocked: the bar

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "appglobals.h"
+#include "control/modulecontroller.h"
 #include "deferredpicture.h"
 #include "framepacer.h"
 #include "logpane.h"
@@ -20,6 +21,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // pictures of the "About" and "Connection diagrams" pages are decoded
     // when those pages first show, not before the first frame.
     ui->setupUi(this);
+    // The controller before anything that acts: every panel goes through it.
+    controller = new ModuleController(zorvekDrv, this);
+    ConnectController();
     ShowPictureWhenShown(ui->lblLogo, "release/ZorvekLogo.png");
     ShowPictureWhenShown(ui->lblLogo_2, "release/Connection diagram.png");
     // No module yet: the title says so until one connects.
@@ -34,9 +38,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The position fan-in, then the first refresh, which takes the
     // position controls into the block.
     ConnectPositionFanIn();
-    TrajectoryData startBlock = zorvekDrv.Trajectory();
+    TrajectoryData startBlock = controller->Trajectory();
     startBlock.TargetPosition = 0;
-    zorvekDrv.SetTrajectory(startBlock);
+    controller->KeepTrajectory(startBlock);
     TrajDataChanged();
     // The device object's four signals to the status, setup and firmware views.
     ConnectDeviceSignals();
@@ -54,7 +58,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The log: log.txt and the log pane, also the device object's.
     logger = new Logger(this, "log.txt");
     ShowLogIn(logger, ui->pteLog);
-    zorvekDrv.SetLogger(logger);
+    controller->SetLogger(logger);
     logger->write("Application started: " + appTitle);
     // The step-mode and decay-mode lists.
     FillDriverSetupLists();
@@ -89,23 +93,44 @@ MainWindow::~MainWindow()
 void MainWindow::ConnectDeviceSignals()
 {
     operatorPrompt = new MessageBoxPrompt;
-    zorvekDrv.SetPrompt(operatorPrompt);
+    controller->SetPrompt(operatorPrompt);
     connect(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable, this,
             &MainWindow::UpdateMainWindowDriverInfo, Qt::DirectConnection);
     connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, &MainWindow::DisplayRTData,
             Qt::DirectConnection);
     connect(&zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, this,
             &MainWindow::UpdateFWProgressBar, Qt::DirectConnection);
-    connect(&zorvekDrv, &ZorvekDRV::newDriverValuesAvailable, this, &MainWindow::DisplayDrvValues,
+}
+
+void MainWindow::ConnectController()
+{
+    connect(controller, &ModuleController::blockLoaded, this, &MainWindow::ShowLoadedBlock,
             Qt::DirectConnection);
-    connect(
-        &zorvekDrv, &ZorvekDRV::driverValuesRead, this,
-        [this](const DriverSettingsRecord& asRead) {
-            const QString line = ZorvekDRV::ReadValuesLine(asRead, settingsLimits);
-            if (!line.isEmpty())
-                zorvekDrv.Log(line);
-        },
-        Qt::DirectConnection);
+    connect(controller, &ModuleController::driverValuesReceived, this,
+            &MainWindow::DisplayDrvValues, Qt::DirectConnection);
+    connect(controller, &ModuleController::pwmChanged, this, &MainWindow::ShowPWM,
+            Qt::DirectConnection);
+    connect(controller, &ModuleController::dcMotorModeSwitched, this, &MainWindow::ShowDCMotorMode,
+            Qt::DirectConnection);
+    connect(controller, &ModuleController::trajectoryChanged, this, &MainWindow::ShowTargetPosition,
+            Qt::DirectConnection);
+    // The switches follow their boxes; a box counts as checked in any state but unchecked.
+    const struct
+    {
+        QCheckBox* box;
+        void (ModuleController::*set)(bool);
+    } switches[] = {
+        {ui->cbAutoApplyChanges, &ModuleController::SetAutoApply},
+        {ui->cbAutoUpdatePos, &ModuleController::SetAutoUpdatePosition},
+        {ui->cbAutoUpdatePWMs, &ModuleController::SetAutoUpdatePWM},
+    };
+    for (const auto& entry : switches) {
+        QCheckBox* box = entry.box;
+        const auto set = entry.set;
+        (controller->*set)(box->checkState() != Qt::Unchecked);
+        connect(box, &QCheckBox::stateChanged, controller,
+                [this, set](int state) { (controller->*set)(state != Qt::Unchecked); });
+    }
 }
 
 void MainWindow::SetVisitUsLink()
@@ -137,9 +162,9 @@ void MainWindow::ShowHideAdvancedControls(bool SetVisible)
     ui->btnTestBIN1->setVisible(SetVisible);
     ui->btnTestBIN2->setVisible(SetVisible);
     // The boxes and the checks of files and of what is sent share the limits.
-    settingsLimits = SettingsLimits::ForWorkbench(SetVisible);
-    ui->dsbFSCurrent->setMaximum(settingsLimits.FullScaleCurrentMax);
-    ui->dsbIdleCurrent->setMaximum(settingsLimits.IdleCurrentMax);
+    controller->SetLimits(SettingsLimits::ForWorkbench(SetVisible));
+    ui->dsbFSCurrent->setMaximum(controller->Limits().FullScaleCurrentMax);
+    ui->dsbIdleCurrent->setMaximum(controller->Limits().IdleCurrentMax);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
@@ -151,7 +176,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Escape:
         if (zorvekDrv.RTData().DriverMode == DriverMode::trajectory)
-            zorvekDrv.StopTrajectory();
+            controller->StopTrajectory();
         break;
     default:
         break;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "config/settingslimits.h"
 #include "echoguard.h"
 
 #include <QMainWindow>
@@ -14,6 +13,7 @@ QT_END_NAMESPACE
 class ChartRefresh;
 class LiveReadout;
 class Logger;
+class ModuleController;
 class OperatorPrompt;
 class QKeyEvent;
 class RealTimeRecorder;
@@ -37,6 +37,9 @@ public:
     // 20th); it wraps after 2^32.
     qint32 RTReportCount() const { return rtReportCount; }
 
+    // What every action of the panels goes through to the module.
+    ModuleController& Controller() const { return *controller; }
+
 public slots:
     void keyPressEvent(QKeyEvent* event) override;
     void ShowHideAdvancedControls(bool SetVisible);
@@ -56,7 +59,7 @@ public slots:
     void RecordRTData();
 
     // --- Driver setup panel (app/driversetuppanel.cpp) ---
-    void DisplayDrvValues(); // newDriverValuesAvailable
+    void DisplayDrvValues(); // the controller's driverValuesReceived
     // The panel's sixteen value-change signals to ControlValueChanged, each
     // connected once at start-up and never disconnected.
     void ConnectValueChangeFeeds();
@@ -66,9 +69,11 @@ public slots:
     void ControlValueChanged();
     void CheckEnableConstraints();
     void ControlValues2DrvSettings();
-    void DrvSettings2ControlValues();
-    // DrvSettings2ControlValues without the mode switch it may lead to.
+    // The records into the widgets, the mode switch they may lead to kept quiet.
     void ShowDrvSettings();
+    // A whole block came into the controller's records: shown, with the
+    // mode switch it may lead to left to the controller.
+    void ShowLoadedBlock();
     void ListValues();
     void on_dsbBlankingTime_valueChanged(double);
     void on_hsBlankingTime_valueChanged();
@@ -150,9 +155,14 @@ public slots:
     void on_btnStopPWM_clicked();
     void on_gbPWMControl_toggled(bool);
     // Takes the bridges into or out of DC-motor mode as gbPWMControl now
-    // shows: zero duties, sleep (command 161), then the panel's values
-    // (command 128), which carry the new mode.
+    // shows, through the controller.
     void SwitchDCMotorMode();
+    // The controller's duties and frequency, shown without sending them again.
+    void ShowPWM();
+    // What the mode switch leaves the widgets showing.
+    void ShowDCMotorMode(bool dcMotor);
+    // The target the controller moved (Set zero), shown without a refresh.
+    void ShowTargetPosition();
 
     // --- Firmware tab (app/firmwarepanel.cpp) ---
     void UpdateFWProgressBar(int progress); // newFWProgressValueAvailable
@@ -163,13 +173,14 @@ public slots:
 private:
     void SetVisitUsLink();
     void ConnectDeviceSignals();
+    // The controller's signals, and its switches kept as their boxes show.
+    void ConnectController();
 
     // Message boxes of the device object; lives as long as the window.
     OperatorPrompt* operatorPrompt = nullptr;
 
-    // The current maxima in force, set with the mode: the boxes, the
-    // settings file loader and the checks of what is sent and read use them.
-    SettingsLimits settingsLimits;
+    // Owned (a child); the current maxima in force are its limits.
+    ModuleController* controller = nullptr;
     // Redraw pacing of the two charts (children of the charts).
     ChartRefresh* tempRefresh = nullptr;
     ChartRefresh* posRefresh = nullptr;

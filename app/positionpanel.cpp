@@ -6,8 +6,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "control/modulecontroller.h"
 #include "device/logger.h"
-#include "device/zorvekdrv.h"
 #include "motion/motiontexts.h"
 
 #include <QMessageBox>
@@ -18,19 +18,19 @@ namespace {
 constexpr int speedSingleStepsPerRange = 20;
 
 // The block's target and requested speed, changed on a copy; the refresh
-// that follows clamps them.
-void SetTargetPosition(qint32 position)
+// that follows shows them as the controller holds them.
+void KeepTargetPosition(ModuleController& controller, qint64 position)
 {
-    TrajectoryData block = zorvekDrv.Trajectory();
-    block.TargetPosition = position;
-    zorvekDrv.SetTrajectory(block);
+    TrajectoryData block = controller.Trajectory();
+    block.TargetPosition = qint32(qBound<qint64>(INT32_MIN, position, INT32_MAX));
+    controller.KeepTrajectory(block);
 }
 
-void SetRequestedSpeed(qint32 speed)
+void KeepRequestedSpeed(ModuleController& controller, qint32 speed)
 {
-    TrajectoryData block = zorvekDrv.Trajectory();
+    TrajectoryData block = controller.Trajectory();
     block.RequestedSpeed = speed;
-    zorvekDrv.SetTrajectory(block);
+    controller.KeepTrajectory(block);
 }
 
 struct FanIn
@@ -100,8 +100,7 @@ void MainWindow::PositionValueChanged()
 void MainWindow::TrajDataChanged()
 {
     RefreshTrajectoryControls();
-    if (ui->cbAutoUpdatePos->isChecked())
-        zorvekDrv.WriteTrajectory();
+    controller->TrajectoryEdited();
 }
 
 void MainWindow::RefreshTrajectoryControls()
@@ -112,7 +111,7 @@ void MainWindow::RefreshTrajectoryControls()
     // A widget write below may refresh again by name (a clamped box) and
     // change the block: what is read after one comes from the live block,
     // and what is changed goes back before the next.
-    const TrajectoryData& live = zorvekDrv.Trajectory();
+    const TrajectoryData& live = controller->Trajectory();
     TrajectoryData traj = live;
     traj.MaxSpeed = ui->sbVmax->value();
     traj.MaxAccel = ui->sbAccel->value();
@@ -121,7 +120,7 @@ void MainWindow::RefreshTrajectoryControls()
     traj.PosLimitLower = ui->sbPosLimitLower->value();
     traj.SmallStep = ui->sbSmallInc->value();
     traj.LargeStep = ui->sbLargeInc->value();
-    zorvekDrv.SetTrajectory(traj);
+    controller->KeepTrajectory(traj);
 
     // The target controls span exactly the limits, and neither limit box
     // can pass the other. A clamped limit box refreshes again by name.
@@ -142,7 +141,7 @@ void MainWindow::RefreshTrajectoryControls()
     traj = live;
     traj.TargetPosition = ui->sbFinPos->value();
 
-    DriverSettingsRecord settings = zorvekDrv.DriverSettings();
+    DriverSettingsRecord settings = controller->Settings();
     traj.EnableEndSwitch = ui->cbEnableEndSwitch->isChecked();
     traj.NCTypeSwitch = ui->cbNCTypeEndSwitch->isChecked();
     settings.BINxButtonsMode = ui->cbEnableBINxButtonsPosCtrl->isChecked();
@@ -158,8 +157,8 @@ void MainWindow::RefreshTrajectoryControls()
     ui->lblAutoRunActualSpeed->setText(MotionTexts::AutoRunSpeedText(traj.RequestedSpeed));
 
     settings.AutoRunMode = ui->cbEnableAutoRunPosCtrl->isChecked();
-    zorvekDrv.SetTrajectory(traj);
-    zorvekDrv.SetDriverSettings(settings);
+    controller->KeepTrajectory(traj);
+    controller->KeepDriverSettings(settings);
 
     // A narrowed range clamps the speed controls, whose by-name slots
     // refresh again; the block is read afresh after each write.
@@ -174,7 +173,7 @@ void MainWindow::on_vsFinPos_valueChanged()
 {
     if (echo.positionFanIn.IsRaised())
         return;
-    SetTargetPosition(ui->vsFinPos->value());
+    KeepTargetPosition(*controller, ui->vsFinPos->value());
     TrajDataChanged();
 }
 
@@ -182,13 +181,13 @@ void MainWindow::on_sbFinPos_valueChanged(int)
 {
     if (echo.positionFanIn.IsRaised())
         return;
-    SetTargetPosition(ui->sbFinPos->value());
+    KeepTargetPosition(*controller, ui->sbFinPos->value());
     TrajDataChanged();
 }
 
 // The limit and requested-speed boxes refresh by name, also from inside a
 // refresh that clamped them. While a whole block is loaded into the controls
-// (DrvSettings2ControlValues) they stay quiet, so that nothing is sent
+// (ShowDrvSettings) they stay quiet, so that nothing is sent
 // half-loaded; one refresh follows when everything shows.
 void MainWindow::on_sbPosLimitUpper_valueChanged(int)
 {
@@ -208,25 +207,29 @@ void MainWindow::on_sbPosLimitLower_valueChanged(int)
 // past a limit onto the limit.
 void MainWindow::on_btnLargDec_clicked()
 {
-    SetTargetPosition(zorvekDrv.Trajectory().TargetPosition - ui->sbLargeInc->value());
+    KeepTargetPosition(*controller,
+                       qint64(controller->Trajectory().TargetPosition) - ui->sbLargeInc->value());
     TrajDataChanged();
 }
 
 void MainWindow::on_btnSmallDec_clicked()
 {
-    SetTargetPosition(zorvekDrv.Trajectory().TargetPosition - ui->sbSmallInc->value());
+    KeepTargetPosition(*controller,
+                       qint64(controller->Trajectory().TargetPosition) - ui->sbSmallInc->value());
     TrajDataChanged();
 }
 
 void MainWindow::on_btnSmallInc_clicked()
 {
-    SetTargetPosition(zorvekDrv.Trajectory().TargetPosition + ui->sbSmallInc->value());
+    KeepTargetPosition(*controller,
+                       qint64(controller->Trajectory().TargetPosition) + ui->sbSmallInc->value());
     TrajDataChanged();
 }
 
 void MainWindow::on_btnLargInc_clicked()
 {
-    SetTargetPosition(zorvekDrv.Trajectory().TargetPosition + ui->sbLargeInc->value());
+    KeepTargetPosition(*controller,
+                       qint64(controller->Trajectory().TargetPosition) + ui->sbLargeInc->value());
     TrajDataChanged();
 }
 
@@ -234,7 +237,7 @@ void MainWindow::on_hsReqSpeed_valueChanged()
 {
     if (echo.positionBlockLoad.IsRaised())
         return;
-    SetRequestedSpeed(ui->hsReqSpeed->value());
+    KeepRequestedSpeed(*controller, ui->hsReqSpeed->value());
     TrajDataChanged();
 }
 
@@ -242,36 +245,41 @@ void MainWindow::on_sbReqSpeed_valueChanged(int)
 {
     if (echo.positionBlockLoad.IsRaised())
         return;
-    SetRequestedSpeed(ui->sbReqSpeed->value());
+    KeepRequestedSpeed(*controller, ui->sbReqSpeed->value());
     TrajDataChanged();
 }
 
 void MainWindow::on_btnWriteTraj_clicked()
 {
-    zorvekDrv.WriteTrajectory();
+    controller->WriteTrajectory();
 }
 
 void MainWindow::on_btnStopTraj_clicked()
 {
-    zorvekDrv.StopTrajectory();
+    controller->StopTrajectory();
 }
 
 void MainWindow::on_btnZeroCurPos_clicked()
 {
-    // The target goes to 0 first (into the limits, and sent with auto
-    // update), so that the motor does not run off after the new home.
-    ui->sbFinPos->setValue(0);
-    zorvekDrv.SetHome();
+    controller->SetHome();
+}
+
+// The controller moved the target itself: the two target controls show it.
+void MainWindow::ShowTargetPosition()
+{
+    EchoGuard::Scope quiet(echo.positionFanIn);
+    ui->sbFinPos->setValue(controller->Trajectory().TargetPosition);
+    ui->vsFinPos->setValue(controller->Trajectory().TargetPosition);
 }
 
 void MainWindow::on_btnTestBIN1_clicked()
 {
-    zorvekDrv.TestButtons(1);
+    controller->TestButton(1);
 }
 
 void MainWindow::on_btnTestBIN2_clicked()
 {
-    zorvekDrv.TestButtons(2);
+    controller->TestButton(2);
 }
 
 // The fan-in refresh has already run for these two boxes (a check box
@@ -286,12 +294,10 @@ void MainWindow::on_cbEnableAutoRunPosCtrl_toggled()
 {
     const bool autoRun = ui->cbEnableAutoRunPosCtrl->isChecked();
     ui->cbEnableAutoRun->setChecked(autoRun);
-    // Leaving auto-run stops the motor, from a click as from a loaded block:
-    // a module left running on its own would keep turning.
-    if (!autoRun) {
-        zorvekDrv.StopTrajectory();
-        zorvekDrv.SetHome();
-    }
+    // A loaded block's change of mode is the controller's to send, once
+    // the block shows.
+    if (!echo.positionBlockLoad.IsRaised())
+        controller->SetAutoRunMode(autoRun);
 }
 
 void MainWindow::on_sbVmax_valueChanged(int)

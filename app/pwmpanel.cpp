@@ -4,11 +4,18 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "control/modulecontroller.h"
 #include "device/logger.h"
-#include "device/zorvekdrv.h"
 #include "motion/motiontexts.h"
 
 #include <QMessageBox>
+
+namespace {
+bool IsCheckedBox(const QCheckBox* box)
+{
+    return box->checkState() != Qt::Unchecked;
+}
+} // namespace
 
 // Made once at start-up, after the by-name slots: a slider mirrors itself
 // into its box before the fan-in computes and sends.
@@ -42,19 +49,13 @@ void MainWindow::PWMValueChanged()
         return;
     EchoGuard::Scope quiet(echo.pwmFanIn);
     ControlValues2PWMSettings();
-    if (ui->cbAutoUpdatePWMs->isChecked())
-        zorvekDrv.WritePWM();
+    controller->PWMEdited();
 }
 
 void MainWindow::ControlValues2PWMSettings()
 {
-    PWMSettingsRecord request = zorvekDrv.PWM();
-    request.DutyA = ui->vsPWM_A->value();
-    request.DutyB = ui->vsPWM_B->value();
-    request.Frequency = ui->dialPWMFreq->value();
-    zorvekDrv.SetPWM(request);
-    zorvekDrv.CalcPWMSettings();
-    const PWMSettingsRecord& pwm = zorvekDrv.PWM();
+    controller->KeepPWM(ui->vsPWM_A->value(), ui->vsPWM_B->value(), ui->dialPWMFreq->value());
+    const PWMSettingsRecord& pwm = controller->PWM();
     ui->ptePWMValues->clear();
     ui->ptePWMValues->appendPlainText(MotionTexts::PWMRequestLine(pwm));
     ui->ptePWMValues->appendPlainText(MotionTexts::PWMTimerLine(pwm));
@@ -107,18 +108,25 @@ void MainWindow::on_sbPWMFreq_valueChanged(int)
 void MainWindow::on_btnSetPWM_clicked()
 {
     ControlValues2PWMSettings();
-    zorvekDrv.WritePWM();
+    controller->WritePWM();
 }
 
+// Exactly one zero-duty command goes out, auto update or not; the sliders
+// follow (ShowPWM) without sending.
 void MainWindow::on_btnStopPWM_clicked()
 {
-    // With the fan-in suspended the zeroed sliders send nothing themselves:
-    // exactly one zero-duty command goes out, auto update or not.
-    EchoGuard::Scope quiet(echo.pwmFanIn);
-    ui->sbPWM_A->setValue(0);
-    ui->sbPWM_B->setValue(0);
     ControlValues2PWMSettings();
-    zorvekDrv.WritePWM();
+    controller->StopPWM();
+}
+
+void MainWindow::ShowPWM()
+{
+    EchoGuard::Scope quiet(echo.pwmFanIn);
+    const PWMSettingsRecord pwm = controller->PWM();
+    ui->sbPWM_A->setValue(pwm.DutyA);
+    ui->sbPWM_B->setValue(pwm.DutyB);
+    ui->sbPWMFreq->setValue(pwm.Frequency);
+    ControlValues2PWMSettings();
 }
 
 void MainWindow::on_gbPWMControl_toggled(bool)
@@ -131,32 +139,31 @@ void MainWindow::on_gbPWMControl_toggled(bool)
 void MainWindow::SwitchDCMotorMode()
 {
     const bool dcMotor = ui->gbPWMControl->isChecked();
-    if (dcMotor) {
-        QMessageBox::information(
-            nullptr, "PWM Information",
-            "Please make sure DC motor is connected to output terminals!!! Driver will be stopped.",
-            QMessageBox::Ok);
-        logger->write("Enabling PWMs.");
-    } else {
-        QMessageBox::warning(nullptr, "PWM warning",
-                             "Please make sure STEPPER MOTOR is now connected to output terminals. "
-                             "DC motor can suddenly move with fast speed. Driver will be stopped.",
-                             QMessageBox::Ok);
-        logger->write("Disabling PWMs.");
+    const bool shownBefore = IsCheckedBox(ui->cbDCMotorMode);
+    // The record goes out with the new mode: it carries what the panel shows.
+    ControlValues2DrvSettings();
+    controller->SetDCMotorMode(dcMotor);
+    // The operator switched here, not on the Driver setup tab: the edit is
+    // listed and kept as "Custom settings" as any other edit of the panel.
+    if (shownBefore != dcMotor) {
+        ListValues();
+        UpsertConfiguration("Custom settings");
     }
-    // A duty that was not 0 sends its zero through the fan-in (with auto
-    // update) before the driver goes to sleep.
-    ui->sbPWM_A->setValue(0);
-    ui->sbPWM_B->setValue(0);
-    ui->cbDCMotorMode->setChecked(dcMotor);
+}
+
+// What the switch leaves showing: the group and the Driver setup box in the
+// new mode, the pages it rules out disabled, the step generator stopped.
+void MainWindow::ShowDCMotorMode(bool dcMotor)
+{
+    {
+        EchoGuard::Scope quietEdits(echo.valueChange);
+        EchoGuard::Scope quietSwitch(echo.pwmModeSwitch);
+        ui->cbDCMotorMode->setChecked(dcMotor);
+        ui->gbPWMControl->setChecked(dcMotor);
+    }
     ui->tabPositionControl->setEnabled(!dcMotor);
     ui->btnSetDefault->setEnabled(!dcMotor);
-
     ui->btnRunStop->setText("Run");
-    zorvekDrv.SleepDriver();
-    ControlValues2DrvSettings();
-    const QString notWritten =
-        ZorvekDRV::NotWrittenLine(zorvekDrv.WriteDriverValues(settingsLimits));
-    if (!notWritten.isEmpty())
-        logger->write(notWritten);
+    // The interlock has the last word with all three mode flags.
+    CheckEnableConstraints();
 }

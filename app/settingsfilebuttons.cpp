@@ -2,7 +2,7 @@
 // and the configuration entry named after it.
 
 #include "appglobals.h"
-#include "config/settingsfile.h"
+#include "control/modulecontroller.h"
 #include "device/logger.h"
 #include "mainwindow.h"
 #include "settingsfiledialogs.h"
@@ -28,7 +28,7 @@ void MainWindow::on_pbSaveSettings_clicked()
         return;
     }
     ControlValues2DrvSettings();
-    if (!SaveSettings(fileName, zorvekDrv.DriverSettings(), zorvekDrv.Trajectory())) {
+    if (!controller->SaveSettingsFile(fileName)) {
         logger->write("Settings could not be saved to file: " + fileName);
         return;
     }
@@ -55,15 +55,8 @@ void MainWindow::on_pbLoadSettings_clicked()
     // A refused value keeps the record's value, which the panel then shows
     // (the boxes may show something else until then: "Read values from
     // driver" empties some before the reply comes).
-    DriverSettingsRecord settings = zorvekDrv.DriverSettings();
-    TrajectoryData trajectory = zorvekDrv.Trajectory();
-    const bool loaded = LoadSettings(fileName, settings, trajectory, settingsLimits,
-                                     [this](const QString& line) { logger->write(line); });
-    zorvekDrv.SetDriverSettings(settings);
-    zorvekDrv.SetTrajectory(trajectory);
-    if (!loaded)
+    if (!controller->LoadSettingsFile(fileName))
         return;
-    DrvSettings2ControlValues();
     logger->write("Settings loaded from file: " + fileName);
     UpsertConfiguration(EntryNameOf(fileName));
 }

@@ -4,7 +4,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "device/zorvekdrv.h"
+#include "control/modulecontroller.h"
+#include "device/logger.h"
 #include "motion/motiontexts.h"
 
 namespace {
@@ -36,8 +37,12 @@ void MainWindow::on_hsStepSpeed_sliderReleased()
 
 void MainWindow::on_btnSetFrequency_clicked()
 {
-    const int produced = zorvekDrv.SetStepFrequency(ui->hsStepSpeed->value());
-    ui->lblPR->setText(MotionTexts::ActualSpeedText(produced));
+    const ModuleController::StepSpeed speed = controller->SetStepSpeed(ui->hsStepSpeed->value());
+    if (speed.refused) {
+        logger->write("Step speed not set: " + speed.reason + ".");
+        return;
+    }
+    ui->lblPR->setText(MotionTexts::ActualSpeedText(speed.produced));
 }
 
 void MainWindow::on_btnStopStepDir_clicked()
@@ -58,17 +63,17 @@ void MainWindow::on_btnSetDefault_clicked()
 {
     // Speed 0 stops the step generator and gives the driver back to the
     // external STEP and DIR inputs.
-    zorvekDrv.SetStepFrequency(0);
+    controller->ReleaseStepDir();
 }
 
 void MainWindow::on_btnRunStop_clicked()
 {
     // The latest real-time report decides; its next update settles the caption.
-    if (!zorvekDrv.RTData().DriverEnabled) {
+    if (!controller->Device().RTData().DriverEnabled) {
         ui->btnRunStop->setText("Stop");
-        zorvekDrv.EnableDriver();
+        controller->EnableDriver();
     } else {
         ui->btnRunStop->setText("Run");
-        zorvekDrv.SleepDriver();
+        controller->SleepDriver();
     }
 }

@@ -1,0 +1,473 @@
+#include "control/modulecontroller.h"
+
+#include "config/configurationstore.h"
+#include "config/settingsfields.h"
+#include "config/settingsfile.h"
+#include "config/setuprules.h"
+#include "device/operatorprompt.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+// The module answers one request at a time: the name request waits until
+// the values request has been taken in.
+constexpr int readRequestGapMs = 50;
+} // namespace
+
+ModuleController::ModuleController(ZorvekDRV& device, QObject* parent)
+    : QObject(parent), device(device)
+{
+    connect(&device, &ZorvekDRV::newDriverValuesAvailable, this,
+            &ModuleController::DriverValuesArrived, Qt::DirectConnection);
+    connect(
+        &device, &ZorvekDRV::driverValuesRead, this,
+        [this](const DriverSettingsRecord& asRead) {
+            reported = asRead;
+            hasReported = true;
+            const QString line = ZorvekDRV::ReadValuesLine(asRead, limits);
+            if (!line.isEmpty())
+                Log(line);
+        },
+        Qt::DirectConnection);
+}
+
+void ModuleController::SetLogger(Logger* logger)
+{
+    device.SetLogger(logger);
+}
+
+void ModuleController::SetPrompt(OperatorPrompt* prompt)
+{
+    device.SetPrompt(prompt);
+}
+
+void ModuleController::Log(const QString& line)
+{
+    device.Log(line);
+}
+
+ModeInterlock ModuleController::Interlock() const
+{
+    const DriverSettingsRecord& s = Settings();
+    return ModeInterlockFor(s.PWMMode, s.BINxButtonsMode, s.AutoRunMode);
+}
+
+bool ModuleController::DiffersFromModule() const
+{
+    if (!hasReported)
+        return false;
+    const TrajectoryData none;
+    for (const SettingsFields::Field& field : SettingsFields::All()) {
+        if (QString(field.group) == "DriverSettings" &&
+            field.get(Settings(), none) != field.get(reported, none))
+            return true;
+    }
+    return false;
+}
+
+// --- Rules --------------------------------------------------------------------
+
+// What the setup panel's widgets hold: a list index outside its list is
+// "not set" (-1), the values as the boxes show them, the codes that follow.
+void ModuleController::Apply(DriverSettingsRecord& s) const
+{
+    TrajectoryData unused;
+    for (const SettingsFields::Field& field : SettingsFields::All()) {
+        if (!field.isList || QString(field.group) != "DriverSettings")
+            continue;
+        const int index = field.get(s, unused).toInt();
+        if (index < 0 || index > field.maximum)
+            field.set(s, unused, -1);
+    }
+    SetupRules::HoldAsShown(s, limits.FullScaleCurrentMax);
+    SetupRules::DeriveCodes(s);
+}
+
+// What the position panel's controls hold: the limits in order, the target
+// within them, the requested speed within MaxSpeed and signed by the
+// auto-run direction.
+void ModuleController::Apply(TrajectoryData& t) const
+{
+    t.PosLimitUpper = std::max(t.PosLimitUpper, t.PosLimitLower);
+    t.TargetPosition = std::max(t.PosLimitLower, std::min(t.TargetPosition, t.PosLimitUpper));
+    const qint32 magnitude = std::min(std::abs(t.RequestedSpeed), std::max(t.MaxSpeed, 0));
+    t.RequestedSpeed = t.AutoRunInvertDirection ? -magnitude : magnitude;
+}
+
+// --- Driver setup -------------------------------------------------------------
+
+void ModuleController::KeepDriverSettings(const DriverSettingsRecord& shown)
+{
+    DriverSettingsRecord s = shown;
+    Apply(s);
+    device.SetDriverSettings(s);
+    // Before the first whole block the record may be another front end's.
+    if (applied)
+        applied = s;
+}
+
+void ModuleController::EditDriverSettings(const DriverSettingsRecord& edited)
+{
+    KeepDriverSettings(edited);
+    DriverSettingsEdited();
+}
+
+void ModuleController::DriverSettingsEdited()
+{
+    // Editing without a module is usual and stays quiet; a busy link is not.
+    if (autoApply && device.WriteDriverValues(limits) == ZorvekDRV::ValuesWrite::Busy)
+        Log(ZorvekDRV::NotWrittenLine(ZorvekDRV::ValuesWrite::Busy));
+}
+
+ZorvekDRV::ValuesWrite ModuleController::SendDriverValues()
+{
+    const ZorvekDRV::ValuesWrite outcome = device.WriteDriverValues(limits);
+    const QString notWritten = ZorvekDRV::NotWrittenLine(outcome);
+    if (!notWritten.isEmpty())
+        Log(notWritten);
+    return outcome;
+}
+
+// Values refused by the check (logged) or not taken by a busy link are
+// neither named nor saved in the module: all or nothing.
+ZorvekDRV::ValuesWrite ModuleController::WriteDriverValues()
+{
+    const ZorvekDRV::ValuesWrite outcome = SendDriverValues();
+    if (outcome == ZorvekDRV::ValuesWrite::Written) {
+        device.SetDriverName(Settings().DriverName);
+        device.SaveDriverValues();
+    }
+    return outcome;
+}
+
+ZorvekDRV::ValuesWrite ModuleController::WriteDriverName(const QString& name)
+{
+    DriverSettingsRecord s = Settings();
+    s.DriverName = name;
+    KeepDriverSettings(s);
+    return WriteDriverValues();
+}
+
+void ModuleController::ReadDriverValues()
+{
+    device.DelayMs(readRequestGapMs);
+    device.GetDriverValues();
+    device.DelayMs(readRequestGapMs);
+    device.GetDriverName();
+}
+
+void ModuleController::ResetFaults()
+{
+    device.ResetFaults();
+}
+
+// A reply replaces the record before anyone has seen it: the front ends
+// show it, then its change of mode is sent as for any block.
+void ModuleController::DriverValuesArrived()
+{
+    const std::optional<DriverSettingsRecord> before = applied;
+    DriverSettingsRecord s = Settings();
+    Apply(s);
+    device.SetDriverSettings(s);
+    applied = s;
+    emit blockLoaded();
+    ApplyModeChanges(before);
+    emit driverValuesReceived();
+}
+
+// --- Configurations and settings files ----------------------------------------
+
+bool ModuleController::ApplyConfiguration(int index)
+{
+    if (index < 0 || index >= configurationTexts.size())
+        return false;
+    const std::optional<DriverSettingsRecord> before = applied;
+    device.List2DrvSettings(configurationTexts.at(index));
+    KeepDriverSettings(Settings());
+    applied = Settings();
+    KeepTrajectory(trajectoryBlocks[index]);
+    emit blockLoaded();
+    ApplyModeChanges(before);
+    return true;
+}
+
+int ModuleController::StoreConfiguration(const QString& name)
+{
+    const int index = ConfigurationStore::Upsert(name, device.DrvSettings2List(), Trajectory());
+    if (index < 0)
+        Log(QString("Configuration list is full (%1 entries): \"%2\" was not stored.")
+                .arg(configurationCapacity)
+                .arg(name));
+    return index;
+}
+
+bool ModuleController::LoadSettingsFile(const QString& path)
+{
+    const std::optional<DriverSettingsRecord> before = applied;
+    DriverSettingsRecord settings = Settings();
+    TrajectoryData trajectory = Trajectory();
+    if (!LoadSettings(path, settings, trajectory, limits,
+                      [this](const QString& line) { Log(line); }))
+        return false;
+    // The target and the live position stay as they are.
+    trajectory.TargetPosition = Trajectory().TargetPosition;
+    trajectory.CurrentPosition = Trajectory().CurrentPosition;
+    trajectory.CurrentSpeed = Trajectory().CurrentSpeed;
+    KeepDriverSettings(settings);
+    applied = Settings();
+    KeepTrajectory(trajectory);
+    emit blockLoaded();
+    ApplyModeChanges(before);
+    return true;
+}
+
+bool ModuleController::SaveSettingsFile(const QString& path) const
+{
+    return SaveSettings(path, Settings(), Trajectory());
+}
+
+void ModuleController::ApplyModeChanges(const std::optional<DriverSettingsRecord>& before)
+{
+    if (!before)
+        return;
+    if (before->AutoRunMode && !Settings().AutoRunMode)
+        SetAutoRunMode(false);
+    if (before->PWMMode != Settings().PWMMode)
+        SetDCMotorMode(Settings().PWMMode);
+}
+
+// --- Position control ---------------------------------------------------------
+
+void ModuleController::KeepTrajectory(const TrajectoryData& shown)
+{
+    TrajectoryData t = shown;
+    Apply(t);
+    device.SetTrajectory(t);
+}
+
+void ModuleController::EditTrajectory(const TrajectoryData& edited)
+{
+    KeepTrajectory(edited);
+    TrajectoryEdited();
+}
+
+void ModuleController::TrajectoryEdited()
+{
+    if (autoUpdatePosition)
+        device.WriteTrajectory();
+}
+
+void ModuleController::SetTargetPosition(qint32 position)
+{
+    TrajectoryData t = Trajectory();
+    t.TargetPosition = position;
+    EditTrajectory(t);
+    emit trajectoryChanged();
+}
+
+void ModuleController::StepTargetPosition(qint32 steps)
+{
+    const qint64 target = qint64(Trajectory().TargetPosition) + steps;
+    SetTargetPosition(qint32(qBound<qint64>(INT32_MIN, target, INT32_MAX)));
+}
+
+void ModuleController::SetPositionLimits(qint32 lower, qint32 upper)
+{
+    TrajectoryData t = Trajectory();
+    t.PosLimitLower = lower;
+    t.PosLimitUpper = upper;
+    EditTrajectory(t);
+    emit trajectoryChanged();
+}
+
+void ModuleController::SetSpeedProfile(qint32 maxSpeed, qint32 maxAccel, qint32 maxDecel)
+{
+    TrajectoryData t = Trajectory();
+    t.MaxSpeed = maxSpeed;
+    t.MaxAccel = maxAccel;
+    t.MaxDecel = maxDecel;
+    EditTrajectory(t);
+    emit trajectoryChanged();
+}
+
+void ModuleController::SetRequestedSpeed(qint32 speed)
+{
+    TrajectoryData t = Trajectory();
+    t.RequestedSpeed = speed;
+    EditTrajectory(t);
+    emit trajectoryChanged();
+}
+
+void ModuleController::WriteTrajectory()
+{
+    device.WriteTrajectory();
+}
+
+void ModuleController::StopTrajectory()
+{
+    device.StopTrajectory();
+}
+
+void ModuleController::SetHome()
+{
+    SetTargetPosition(0);
+    device.SetHome();
+}
+
+void ModuleController::SetAutoRunMode(bool on)
+{
+    if (Settings().AutoRunMode != on) {
+        DriverSettingsRecord s = Settings();
+        s.AutoRunMode = on;
+        KeepDriverSettings(s);
+        emit settingsChanged();
+    }
+    if (!on) {
+        device.StopTrajectory();
+        device.SetHome();
+    }
+}
+
+void ModuleController::SetBINxButtonsMode(bool on)
+{
+    if (Settings().BINxButtonsMode == on)
+        return;
+    DriverSettingsRecord s = Settings();
+    s.BINxButtonsMode = on;
+    KeepDriverSettings(s);
+    emit settingsChanged();
+}
+
+void ModuleController::TestButton(int button)
+{
+    device.TestButtons(button);
+}
+
+// --- DC-motor PWM control -----------------------------------------------------
+
+void ModuleController::KeepPWM(int dutyA, int dutyB, int frequency)
+{
+    PWMSettingsRecord request = PWM();
+    request.DutyA = dutyA;
+    request.DutyB = dutyB;
+    request.Frequency = frequency;
+    device.SetPWM(request);
+    device.CalcPWMSettings();
+}
+
+void ModuleController::EditPWM(int dutyA, int dutyB, int frequency)
+{
+    KeepPWM(dutyA, dutyB, frequency);
+    PWMEdited();
+}
+
+void ModuleController::PWMEdited()
+{
+    if (autoUpdatePWM)
+        device.WritePWM();
+}
+
+void ModuleController::WritePWM()
+{
+    device.WritePWM();
+}
+
+void ModuleController::StopPWM()
+{
+    KeepPWM(0, 0, PWM().Frequency);
+    device.WritePWM();
+    emit pwmChanged();
+}
+
+void ModuleController::SetDCMotorMode(bool on)
+{
+    if (OperatorPrompt* prompt = device.AttachedPrompt()) {
+        if (on)
+            prompt->information("PWM Information",
+                                "Please make sure DC motor is connected to output terminals!!! "
+                                "Driver will be stopped.");
+        else
+            prompt->warning("PWM warning",
+                            "Please make sure STEPPER MOTOR is now connected to output terminals. "
+                            "DC motor can suddenly move with fast speed. Driver will be stopped.");
+    }
+    Log(on ? "Enabling PWMs." : "Disabling PWMs.");
+    // Each duty that was not 0 goes to 0 on its own (sent with auto update)
+    // before the driver sleeps.
+    if (PWM().DutyA != 0) {
+        EditPWM(0, PWM().DutyB, PWM().Frequency);
+        emit pwmChanged();
+    }
+    if (PWM().DutyB != 0) {
+        EditPWM(PWM().DutyA, 0, PWM().Frequency);
+        emit pwmChanged();
+    }
+    if (Settings().PWMMode != on) {
+        DriverSettingsRecord s = Settings();
+        s.PWMMode = on;
+        KeepDriverSettings(s);
+        emit settingsChanged();
+    }
+    device.SleepDriver();
+    SendDriverValues();
+    emit dcMotorModeSwitched(on);
+}
+
+// --- Step/Dir speed control ---------------------------------------------------
+
+ModuleController::StepSpeed ModuleController::SetStepSpeed(int stepsPerS)
+{
+    StepSpeed result;
+    const DriverSettingsRecord& s = Settings();
+    if (!Interlock().stepDirPage) {
+        result.refused = true;
+        result.reason = QString("the \"Step control\" tab is disabled in %1 mode")
+                            .arg(s.PWMMode       ? "DC-motor"
+                                 : s.AutoRunMode ? "auto-run"
+                                                 : "BINx buttons");
+        return result;
+    }
+    result.produced =
+        device.SetStepFrequency(qBound(-stepSpeedMaximum, stepsPerS, stepSpeedMaximum));
+    return result;
+}
+
+void ModuleController::ReleaseStepDir()
+{
+    device.SetStepFrequency(0);
+}
+
+void ModuleController::EnableDriver()
+{
+    device.EnableDriver();
+}
+
+void ModuleController::SleepDriver()
+{
+    device.SleepDriver();
+}
+
+// --- Module -------------------------------------------------------------------
+
+void ModuleController::RequestDeviceInfo()
+{
+    device.GetDeviceInfo();
+}
+
+void ModuleController::Restart()
+{
+    device.RestartDevice();
+}
+
+void ModuleController::UpdateFirmware()
+{
+    device.FullUpdateAndResume();
+}
+
+void ModuleController::EnableRealTimeStream()
+{
+    device.EnableRTStream();
+}
