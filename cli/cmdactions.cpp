@@ -485,8 +485,8 @@ int CmdActions::Speed()
         return NoReply("did not send its driver values");
     const ModuleController::StepSpeed speed = controller.SetStepSpeed(*request.speed);
     if (speed.refused) {
-        PrintError(QString("--speed: module %1 refused: %2 (see --settings)")
-                       .arg(session->Serial(), speed.reason));
+        PrintError(QString("--speed: %1 on module %2 (see --settings)")
+                       .arg(speed.reason, session->Serial()));
         return ExitCode::failed;
     }
     results.Add("speed", QString("Step speed set to %1 steps/s.").arg(speed.produced));
