@@ -71,16 +71,20 @@ bool ModuleController::DiffersFromModule() const
 // --- Rules --------------------------------------------------------------------
 
 // What the setup panel's widgets hold: a list index outside its list is
-// "not set" (-1), the values as the boxes show them, the codes that follow.
+// "not set" (-1), a number within its box's range, the values as the boxes
+// show them, the codes that follow.
 void ModuleController::Apply(DriverSettingsRecord& s) const
 {
     TrajectoryData unused;
     for (const SettingsFields::Field& field : SettingsFields::All()) {
-        if (!field.isList || QString(field.group) != "DriverSettings")
+        if (QString(field.group) != "DriverSettings" || field.kind != SettingsFields::Kind::Integer)
             continue;
-        const int index = field.get(s, unused).toInt();
-        if (index < 0 || index > field.maximum)
+        const qint64 value = field.get(s, unused).toLongLong();
+        if (field.isList && (value < 0 || value > field.maximum))
             field.set(s, unused, -1);
+        else if (!field.isList)
+            field.set(s, unused,
+                      qBound(qint64(field.minimum), value, qint64(field.Maximum(limits))));
     }
     SetupRules::HoldAsShown(s, limits.FullScaleCurrentMax);
     SetupRules::DeriveCodes(s);
@@ -313,7 +317,12 @@ void ModuleController::StopTrajectory()
 
 void ModuleController::SetHome()
 {
-    SetTargetPosition(0);
+    // As the target box does, only a target that changes is sent.
+    TrajectoryData t = Trajectory();
+    t.TargetPosition = 0;
+    Apply(t);
+    if (t.TargetPosition != Trajectory().TargetPosition)
+        SetTargetPosition(0);
     device.SetHome();
 }
 
