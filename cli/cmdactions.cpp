@@ -148,7 +148,7 @@ int CmdActions::RunActions()
         return code;
     if (request.stop && (code = Send("--stop", &ModuleController::StopTrajectory)))
         return code;
-    if (request.home && (code = Send("--home", &ModuleController::SetHome)))
+    if (request.home && (code = Checked("--home", Home())))
         return code;
     if (request.speed && (code = Checked("--speed", Speed())))
         return code;
@@ -474,6 +474,20 @@ int CmdActions::GetSettings()
 }
 
 // --- Motion -------------------------------------------------------------------
+
+// The window's target box holds what it last sent, and "Set zero" sends the
+// target 0 when the box held another. A call does not know what target the
+// module holds (an earlier call may have left one): the target goes out as
+// 0 first in any case, so that the motor does not run off after the new
+// home, then "Set zero".
+int CmdActions::Home()
+{
+    if (int code = RefuseInBootloader("--home"))
+        return code;
+    controller.SetTargetPosition(0);
+    controller.SetHome();
+    return ExitCode::done;
+}
 
 int CmdActions::Speed()
 {

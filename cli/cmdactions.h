@@ -39,6 +39,7 @@ private:
     int WriteSettings();
     int SetName();
     int GetSettings();
+    int Home();
     int Speed();
     int Position();
     int Pwm();

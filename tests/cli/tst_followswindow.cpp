@@ -56,7 +56,8 @@ struct WindowSide
 
 // The window's side: its controller with the switches as the window starts
 // them, the module connected (its values read), then the actions of steps:
-// "load:FILE", "write", "name:TEXT", "speed:N", "target:N", "home".
+// "load:FILE", "write", "name:TEXT", "speed:N", "target:N", "home"; the
+// commands count from the last "clear" (what came before sets the scene).
 WindowSide InWindow(const QStringList& steps, const QStringList& environment,
                     const QTemporaryDir& dir)
 {
@@ -92,6 +93,8 @@ WindowSide InWindow(const QStringList& steps, const QStringList& environment,
                 controller.SetTargetPosition(value.toInt());
             else if (action == "home")
                 controller.SetHome();
+            else if (action == "clear")
+                module.ClearReceived();
             else
                 side.commands.append("unknown step " + step);
         }
@@ -188,8 +191,10 @@ private slots:
         QTest::newRow("name written as the window writes it")
             << QStringList{"--name", "Axis 7"} << QStringList{} << QStringList{"name:Axis 7"}
             << written << 0;
+        // A call cannot know the module's target: the window's side has sent
+        // one before, as an earlier call may have.
         QTest::newRow("home puts the target to 0 first")
-            << QStringList{"--home"} << QStringList{} << QStringList{"home"}
+            << QStringList{"--home"} << QStringList{} << QStringList{"target:5000", "clear", "home"}
             << QStringList{"177", "179"} << 0;
     }
 
