@@ -529,6 +529,12 @@ int CmdActions::Position()
     move.TargetPosition = *request.position;
     controller.KeepTrajectory(move);
     const TrajectoryData& t = controller.Trajectory();
+    if (t.TargetPosition != *request.position)
+        PrintNote(QString("note: --position %1 is outside the soft limits %2..%3; moving to %4")
+                      .arg(*request.position)
+                      .arg(t.PosLimitLower)
+                      .arg(t.PosLimitUpper)
+                      .arg(t.TargetPosition));
     if (!WaitForRealTime(1, firstReportsMs))
         return NoReply("sent no real-time data");
     const double seconds =

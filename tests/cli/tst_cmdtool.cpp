@@ -144,6 +144,22 @@ private slots:
         QCOMPARE(status[key].toVariant(), expected);
     }
 
+    // A target outside the soft limits is held at the limit, as the window's
+    // target box holds it, and the call says so.
+    void targetOutsideTheLimitsIsHeldAndTold()
+    {
+        const Run run = RunTool({"--position", "-800", "--wait", "--status", "--json"},
+                                {"ZORVEK88_SIM_ENABLE=1"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.errLines, QStringList{"note: --position -800 is outside the soft limits "
+                                           "0..100000; moving to 0"});
+        QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())
+                     .object()["status"]
+                     .toObject()["position_steps"]
+                     .toInt(),
+                 0);
+    }
+
     void settingsWrittenThenReadGiveTheSameFile()
     {
         const QString original = Path("module.zvs");
