@@ -3,10 +3,9 @@
 #include "cmdoutput.h"
 #include "exitcodes.h"
 #include "outputpath.h"
+#include "sessionfailure.h"
 
 #include "config/settingscheck.h"
-#include "config/settingsfile.h"
-#include "config/setuprules.h"
 #include "config/trajectorydefaults.h"
 #include "device/driverstatustexts.h"
 #include "device/incomingreports.h"
@@ -50,8 +49,8 @@ double MoveSeconds(double distance, const TrajectoryData& t)
 }
 } // namespace
 
-CmdActions::CmdActions(const CmdRequest& request)
-    : request(request), prompt(request.updateFirmware && request.yes),
+CmdActions::CmdActions(const CmdRequest& request, ModuleController& controller)
+    : request(request), controller(controller), prompt(request.updateFirmware && request.yes),
       results(request.json, request.StatusAlone())
 {
 }
@@ -122,13 +121,13 @@ int CmdActions::RunActions()
             return ExitCode::badUsage;
     }
 
-    zorvekDrv.SetPrompt(&prompt);
-    zorvekDrv.SetTrajectory(DefaultTrajectorySettings());
-    session = std::make_unique<CmdSession>();
+    controller.SetPrompt(&prompt);
+    controller.KeepTrajectory(DefaultTrajectorySettings());
+    session = std::make_unique<ModuleSession>();
     // A module in its boot loader is updated while it connects.
     if (request.updateFirmware)
         ShowUpdateProgress();
-    if ((code = session->Connect(request.serial)) != ExitCode::done)
+    if ((code = Reported(session->Connect(request.serial))) != ExitCode::done)
         return code;
     if (!prompt.lastQuestion.isEmpty() && !request.updateFirmware)
         PrintNote("note: " + prompt.lastQuestion.section(" Click OK", 0, 0) +
@@ -142,15 +141,15 @@ int CmdActions::RunActions()
         return code;
     if (!request.getSettingsFile.isEmpty() && (code = Checked("--get-settings", GetSettings())))
         return code;
-    if (request.resetFaults && (code = Send("--reset-faults", &ZorvekDRV::ResetFaults)))
+    if (request.resetFaults && (code = Send("--reset-faults", &ModuleController::ResetFaults)))
         return code;
-    if (request.enable && (code = Send("--enable", &ZorvekDRV::EnableDriver)))
+    if (request.enable && (code = Send("--enable", &ModuleController::EnableDriver)))
         return code;
-    if (request.sleep && (code = Send("--sleep", &ZorvekDRV::SleepDriver)))
+    if (request.sleep && (code = Send("--sleep", &ModuleController::SleepDriver)))
         return code;
-    if (request.stop && (code = Send("--stop", &ZorvekDRV::StopTrajectory)))
+    if (request.stop && (code = Send("--stop", &ModuleController::StopTrajectory)))
         return code;
-    if (request.home && (code = Send("--home", &ZorvekDRV::SetHome)))
+    if (request.home && (code = Checked("--home", Home())))
         return code;
     if (request.speed && (code = Checked("--speed", Speed())))
         return code;
@@ -163,7 +162,7 @@ int CmdActions::RunActions()
     if (request.status && (code = Checked("--status", Status())))
         return code;
     if (request.restart) {
-        zorvekDrv.RestartDevice();
+        controller.Restart();
         results.Add("restart", "Module " + session->Serial() + " is restarting.");
         if ((code = Checked("--restart", ExitCode::done)))
             return code;
@@ -171,12 +170,19 @@ int CmdActions::RunActions()
     return ExitCode::done;
 }
 
-int CmdActions::Send(const char* option, void (ZorvekDRV::*command)())
+int CmdActions::Send(const char* option, void (ModuleController::*action)())
 {
     if (int code = RefuseInBootloader(option))
         return code;
-    (zorvekDrv.*command)();
+    (controller.*action)();
     return Checked(option, ExitCode::done);
+}
+
+bool CmdActions::ModuleValuesRead()
+{
+    if (!valuesRead)
+        valuesRead = session->ReadDriverValues(valuesReplyMs);
+    return valuesRead;
 }
 
 int CmdActions::Checked(const char* option, int exitCode)
@@ -202,6 +208,12 @@ int CmdActions::NoReply(const QString& what)
     return ExitCode::failed;
 }
 
+QString CmdActions::ValuesNotWritten() const
+{
+    return SettingsCheck::ProblemsInOneLine(
+        SettingsCheck::CheckDriverSettings(controller.Settings(), controller.Limits()));
+}
+
 bool CmdActions::InBootloader() const
 {
     return zorvekDrv.DeviceInfo().BootloaderMode;
@@ -224,7 +236,7 @@ int CmdActions::RefuseInBootloader(const char* option)
 bool CmdActions::WaitForRealTime(int count, int timeoutMs)
 {
     if (!streamAsked) {
-        zorvekDrv.EnableRTStream();
+        controller.EnableRealTimeStream();
         streamAsked = true;
     }
     const int target = session->RealTimeReports() + count;
@@ -325,7 +337,7 @@ int CmdActions::UpdateFirmware()
     // written, once into the new firmware. From the boot loader: once. A
     // write that failed has been reported by the connection already.
     for (int restart = 0; restart < 2 && session->Restarting(); ++restart) {
-        const int code = session->Reconnect(restartMs);
+        const int code = Reported(session->Reconnect(restartMs));
         if (code != ExitCode::done)
             return code;
     }
@@ -347,36 +359,33 @@ int CmdActions::UpdateFirmware()
 
 // --- Settings -----------------------------------------------------------------
 
+// As the window's "Load settings from file" and "Write values to driver":
+// the file goes onto the module's own values (a key it lacks keeps the
+// module's value), a change of mode sends what the window sends for it, then
+// the record, the name and the save go out.
 int CmdActions::WriteSettings()
 {
     if (int code = RefuseInBootloader("--settings"))
         return code;
-    DriverSettingsRecord settings = zorvekDrv.DriverSettings();
-    TrajectoryData block = zorvekDrv.Trajectory();
-    const bool fileLoaded = LoadSettings(request.settingsFile, settings, block, session->Limits(),
-                                         [](const QString& line) { zorvekDrv.Log(line); });
-    zorvekDrv.SetDriverSettings(settings);
-    zorvekDrv.SetTrajectory(block);
-    if (!fileLoaded) {
+    if (!ModuleValuesRead())
+        return NoReply("did not send its driver values");
+    if (!controller.LoadSettingsFile(request.settingsFile)) {
         PrintError("cannot load " + request.settingsFile);
         return ExitCode::badUsage;
     }
     settingsLoaded = true;
-    // The window holds the values in its boxes and derives the register
-    // codes through its sliders; here the same rules run on the record.
-    SetupRules::HoldAsShown(settings, SettingsLimits().FullScaleCurrentMax);
-    SetupRules::DeriveCodes(settings);
-    zorvekDrv.SetDriverSettings(settings);
-    const QString name = settings.DriverName;
+    if (session->Lost())
+        return ExitCode::done; // Checked() reports it
     // The file passed its check, so the last check before sending refuses
-    // nothing here; should it, nothing further goes out.
-    switch (zorvekDrv.WriteDriverValues(session->Limits())) {
+    // nothing the file gave; a value the module held outside its set and
+    // the file left alone is refused here, and nothing further goes out.
+    switch (controller.WriteDriverValues()) {
     case ZorvekDRV::ValuesWrite::Written:
         break;
     case ZorvekDRV::ValuesWrite::Refused:
         PrintError("the settings of " + request.settingsFile +
-                   " were not written: a value is outside its valid set");
-        return ExitCode::badUsage;
+                   " were not written: " + ValuesNotWritten());
+        return ExitCode::failed;
     case ZorvekDRV::ValuesWrite::Busy:
         PrintError("the settings of " + request.settingsFile +
                    " were not written: the link is busy");
@@ -384,47 +393,63 @@ int CmdActions::WriteSettings()
     case ZorvekDRV::ValuesWrite::NoModule:
         return ExitCode::done; // the lost module is reported by Checked()
     }
-    zorvekDrv.SetDriverName(name);
-    zorvekDrv.SaveDriverValues();
     if (session->Lost())
         return ExitCode::done; // Checked() reports it
-    const RegisterImage sent = zorvekDrv.Registers();
+    const QString name = controller.Settings().DriverName;
+    const RegisterImage sent = controller.Device().Registers();
 
     // Read back what the module now holds: a write it did not take is not done.
-    const DriverSettingsRecord loaded = zorvekDrv.DriverSettings();
-    const TrajectoryData trajectory = zorvekDrv.Trajectory();
+    const DriverSettingsRecord loaded = controller.Settings();
+    const TrajectoryData trajectory = controller.Trajectory();
     if (!session->ReadDriverValues(valuesReplyMs))
         return NoReply("did not answer the read-back");
+    const RegisterImage& read = controller.Device().Registers();
     for (int i = 0; i < settingRegisters; ++i) {
-        if ((zorvekDrv.Registers().Register[i] & 0xFFF) != (sent.Register[i] & 0xFFF)) {
+        if ((read.Register[i] & 0xFFF) != (sent.Register[i] & 0xFFF)) {
             PrintError(QString("module %1 did not take the settings (register %2 reads 0x%3, "
                                "0x%4 was sent)")
                            .arg(session->Serial())
                            .arg(i)
-                           .arg(zorvekDrv.Registers().Register[i], 3, 16, QChar('0'))
+                           .arg(read.Register[i], 3, 16, QChar('0'))
                            .arg(sent.Register[i], 3, 16, QChar('0')));
             return ExitCode::failed;
         }
     }
     // The module holds the name's bytes; its reply shows each byte as a character.
-    if (zorvekDrv.DriverSettings().DriverName != DriverNameAsStored(name)) {
+    if (controller.Settings().DriverName != DriverNameAsStored(name)) {
         PrintError(QString("module %1 did not take the name \"%2\"").arg(session->Serial(), name));
         return ExitCode::failed;
     }
     // The times and the trajectory block stay as the file gave them, for
     // --get-settings and --position in the same call.
-    zorvekDrv.SetDriverSettings(loaded);
-    zorvekDrv.SetTrajectory(trajectory);
+    controller.KeepDriverSettings(loaded);
+    controller.KeepTrajectory(trajectory);
     results.Add("settings", "Settings " + request.settingsFile + " written to module " +
                                 session->Serial() + " and stored.");
     return ExitCode::done;
 }
 
+// As the window writes a name: the whole record with it (128), the name
+// (192) and the save (130), so the record must be the module's own first.
 int CmdActions::SetName()
 {
     if (int code = RefuseInBootloader("--name"))
         return code;
-    zorvekDrv.SetDriverName(*request.name);
+    if (!settingsLoaded && !ModuleValuesRead())
+        return NoReply("did not send its driver values");
+    switch (controller.WriteDriverName(*request.name)) {
+    case ZorvekDRV::ValuesWrite::Written:
+    case ZorvekDRV::ValuesWrite::NoModule: // the lost module is reported by Checked()
+        return ExitCode::done;
+    case ZorvekDRV::ValuesWrite::Refused:
+        PrintError(QString("--name: module %1 holds driver values that are not written back "
+                           "(%2); set them with --settings first")
+                       .arg(session->Serial(), ValuesNotWritten()));
+        return ExitCode::failed;
+    case ZorvekDRV::ValuesWrite::Busy:
+        PrintError("the name was not written: the link is busy");
+        return ExitCode::failed;
+    }
     return ExitCode::done;
 }
 
@@ -434,13 +459,11 @@ int CmdActions::GetSettings()
         return code;
     if (!session->ReadDriverValues(valuesReplyMs))
         return NoReply("did not send its driver values");
-    // Saved as the window saves what it read: the values as its boxes show them.
-    DriverSettingsRecord shown = zorvekDrv.DriverSettings();
-    SetupRules::HoldAsShown(shown, SettingsLimits().FullScaleCurrentMax);
-    zorvekDrv.SetDriverSettings(shown);
-    // A fresh file: keys of an older file there must not survive beside ours.
-    const QString problem = WriteFreshFile(request.getSettingsFile, [](const QString& file) {
-        return SaveSettings(file, zorvekDrv.DriverSettings(), zorvekDrv.Trajectory());
+    // Saved as the window saves what it read: the values as its boxes show
+    // them, a reserved code as "not set". A fresh file: keys of an older
+    // file there must not survive beside ours.
+    const QString problem = WriteFreshFile(request.getSettingsFile, [this](const QString& file) {
+        return controller.SaveSettingsFile(file);
     });
     if (!problem.isEmpty()) {
         PrintError("cannot write " + request.getSettingsFile + ": " + problem);
@@ -453,12 +476,35 @@ int CmdActions::GetSettings()
 
 // --- Motion -------------------------------------------------------------------
 
+// The window's target box holds what it last sent, and "Set zero" sends the
+// target 0 when the box held another. A call does not know what target the
+// module holds (an earlier call may have left one): the target goes out as
+// 0 first in any case, so that the motor does not run off after the new
+// home, then "Set zero".
+int CmdActions::Home()
+{
+    if (int code = RefuseInBootloader("--home"))
+        return code;
+    controller.SetTargetPosition(0);
+    controller.SetHome();
+    return ExitCode::done;
+}
+
 int CmdActions::Speed()
 {
     if (int code = RefuseInBootloader("--speed"))
         return code;
-    const int produced = zorvekDrv.SetStepFrequency(*request.speed);
-    results.Add("speed", QString("Step speed set to %1 steps/s.").arg(produced));
+    // The window's step control stands disabled in the stand-alone modes:
+    // the module's own modes decide, or those of the file just written.
+    if (!settingsLoaded && !ModuleValuesRead())
+        return NoReply("did not send its driver values");
+    const ModuleController::StepSpeed speed = controller.SetStepSpeed(*request.speed);
+    if (speed.refused) {
+        PrintError(QString("--speed: %1 on module %2 (see --settings)")
+                       .arg(speed.reason, session->Serial()));
+        return ExitCode::failed;
+    }
+    results.Add("speed", QString("Step speed set to %1 steps/s.").arg(speed.produced));
     return ExitCode::done;
 }
 
@@ -467,9 +513,9 @@ int CmdActions::Position()
     if (int code = RefuseInBootloader("--position"))
         return code;
     // The speed profile goes with every move: the file's, or the module's own.
-    if (!settingsLoaded && !session->ReadDriverValues(valuesReplyMs))
+    if (!settingsLoaded && !ModuleValuesRead())
         return NoReply("did not send its driver values");
-    const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
+    const DriverSettingsRecord& s = controller.Settings();
     if (s.PWMMode || s.AutoRunMode || s.BINxButtonsMode) {
         PrintError(QString("--position: module %1 is in %2 mode; position moves need it out of "
                            "it (see --settings)")
@@ -478,10 +524,18 @@ int CmdActions::Position()
                                                                : "BINx buttons"));
         return ExitCode::failed;
     }
-    TrajectoryData move = zorvekDrv.Trajectory();
+    // Held within the soft limits as the window's target box holds it,
+    // and sent once the time the move may take is known.
+    TrajectoryData move = controller.Trajectory();
     move.TargetPosition = *request.position;
-    zorvekDrv.SetTrajectory(move);
-    const TrajectoryData& t = zorvekDrv.Trajectory();
+    controller.KeepTrajectory(move);
+    const TrajectoryData& t = controller.Trajectory();
+    if (t.TargetPosition != *request.position)
+        PrintNote(QString("note: --position %1 is outside the soft limits %2..%3; moving to %4")
+                      .arg(*request.position)
+                      .arg(t.PosLimitLower)
+                      .arg(t.PosLimitUpper)
+                      .arg(t.TargetPosition));
     if (!WaitForRealTime(1, firstReportsMs))
         return NoReply("sent no real-time data");
     const double seconds =
@@ -491,7 +545,7 @@ int CmdActions::Position()
                    "MaxDecel must be above 0)");
         return ExitCode::failed;
     }
-    zorvekDrv.WriteTrajectory();
+    controller.WriteTrajectory();
     if (!request.wait) {
         results.Add("position", QString("Moving to position %1.").arg(t.TargetPosition));
         return ExitCode::done;
@@ -531,14 +585,10 @@ int CmdActions::Pwm()
                        .arg(session->Serial(), DriverModeText(zorvekDrv.RTData().DriverMode)));
         return ExitCode::failed;
     }
-    PWMSettingsRecord asked = zorvekDrv.PWM();
-    asked.DutyA = *request.pwmA;
-    asked.DutyB = *request.pwmB;
-    asked.Frequency = request.pwmFrequency.value_or(defaultPwmFrequency);
-    zorvekDrv.SetPWM(asked);
-    zorvekDrv.CalcPWMSettings();
-    const PWMSettingsRecord& pwm = zorvekDrv.PWM();
-    zorvekDrv.WritePWM();
+    controller.KeepPWM(*request.pwmA, *request.pwmB,
+                       request.pwmFrequency.value_or(defaultPwmFrequency));
+    const PWMSettingsRecord& pwm = controller.PWM();
+    controller.WritePWM();
     results.Add("pwm", QString("PWM duties A %1 %, B %2 % at %3 Hz.")
                            .arg(pwm.DutyA)
                            .arg(pwm.DutyB)
@@ -571,7 +621,7 @@ int CmdActions::Record()
     clock.start();
     qint64 firstMs = -1;
     qint64 lastMs = -1;
-    QObject::connect(session.get(), &CmdSession::realTimeReport, &recorder, [&] {
+    QObject::connect(session.get(), &ModuleSession::realTimeReport, &recorder, [&] {
         recorder.Append(zorvekDrv.RTData());
         lastMs = clock.elapsed();
         if (firstMs < 0)

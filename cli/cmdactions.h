@@ -3,15 +3,14 @@
 #include "cmdoptions.h"
 #include "cmdprompt.h"
 #include "cmdresults.h"
-#include "cmdsession.h"
 
 #include "config/settingscheck.h"
+#include "control/modulecontroller.h"
+#include "control/modulesession.h"
 
 #include <QVector>
 
 #include <memory>
-
-class ZorvekDRV;
 
 // Carries out one call's actions in their fixed order: first what needs no
 // module, then the firmware, settings writes, reads, faults, the driver,
@@ -20,7 +19,8 @@ class ZorvekDRV;
 class CmdActions
 {
 public:
-    explicit CmdActions(const CmdRequest& request);
+    // Every action goes to the module through controller, as the window's do.
+    CmdActions(const CmdRequest& request, ModuleController& controller);
     // Runs the actions; with --json, the one JSON object goes out at the end.
     int Run();
 
@@ -39,13 +39,18 @@ private:
     int WriteSettings();
     int SetName();
     int GetSettings();
+    int Home();
     int Speed();
     int Position();
     int Pwm();
     int Record();
     int Status();
-    // One command of the catalogue that needs no more than sending.
-    int Send(const char* option, void (ZorvekDRV::*command)());
+    // One action of the controller that needs no more than sending.
+    int Send(const char* option, void (ModuleController::*action)());
+    // The module's driver values into the working records, once a call:
+    // an action that sends the whole record (or decides by the modes)
+    // starts from what the module holds, as the window does.
+    bool ModuleValuesRead();
     // Ends one module action: a module lost on the way becomes its error;
     // otherwise what the action holds back as its result goes out.
     int Checked(const char* option, int exitCode);
@@ -54,14 +59,18 @@ private:
     int NoReply(const QString& what);
     // Asks for the real-time stream once and waits for count more reports.
     bool WaitForRealTime(int count, int timeoutMs);
+    // Why the last check before sending refused the working record.
+    QString ValuesNotWritten() const;
     bool InBootloader() const;
     int RefuseInBootloader(const char* option);
 
     const CmdRequest& request;
+    ModuleController& controller;
     CmdPrompt prompt;
     CmdResults results;
-    std::unique_ptr<CmdSession> session;
+    std::unique_ptr<ModuleSession> session;
     bool streamAsked = false;
     bool settingsLoaded = false;
+    bool valuesRead = false;
     int progressShown = -1;
 };

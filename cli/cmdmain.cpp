@@ -6,6 +6,7 @@
 #include "exitcodes.h"
 #include "outputpath.h"
 
+#include "control/modulecontroller.h"
 #include "device/logger.h"
 #include "device/productinfo.h"
 #include "device/zorvekdrv.h"
@@ -58,13 +59,19 @@ int RunCommandLine()
         if (request.verbose)
             QObject::connect(logger.get(), &Logger::lineWritten,
                              [](const QString& line) { PrintNote(line); });
-        zorvekDrv.SetLogger(logger.get());
-        logger->write("Command line started: " + appTitle);
     }
+    // The window's switches as they stand at its start: a target, a limit
+    // or a duty goes out as it is set; driver values only when written.
+    ModuleController controller(zorvekDrv);
+    controller.SetAutoUpdatePosition(true);
+    controller.SetAutoUpdatePWM(true);
+    controller.SetLogger(logger.get());
+    if (logger)
+        logger->write("Command line started: " + appTitle);
 
-    CmdActions actions(request);
+    CmdActions actions(request, controller);
     const int code = actions.Run();
-    zorvekDrv.SetLogger(nullptr);
-    zorvekDrv.SetPrompt(nullptr);
+    controller.SetLogger(nullptr);
+    controller.SetPrompt(nullptr);
     return code;
 }

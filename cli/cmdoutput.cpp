@@ -1,8 +1,8 @@
 #include "cmdoutput.h"
 
+#include "control/openfailurehint.h"
 #include "device/driverstatustexts.h"
 #include "device/faulttexts.h"
-#include "device/modulelock.h"
 #include "device/moduleprobe.h"
 #include "device/zorvekdrv.h"
 
@@ -54,13 +54,6 @@ QString LastError()
 void PrintNote(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qUtf8Printable(text));
-}
-
-QString OpenFailureHint(const QByteArray& path)
-{
-    if (ModuleLock::IsPermissionDenied(path))
-        return " (permission denied: see README, 'Using a real module')";
-    return QString();
 }
 
 QString ListingLine(const ModuleListing& module)

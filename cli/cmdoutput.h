@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -18,10 +17,6 @@ void PrintError(const QString& text);
 QString LastError();
 // A line on stderr without the program name (progress, warnings).
 void PrintNote(const QString& text);
-
-// Why an open may have failed, for the error line: " (permission denied:
-// see README, 'Using a real module')" where the node refuses this user.
-QString OpenFailureHint(const QByteArray& path);
 
 // One --list line.
 QString ListingLine(const ModuleListing& module);

@@ -6,10 +6,13 @@
 
 #include "cmdmain.h"
 
+#include "config/drivercodec.h"
+
 #include "sim/firmwarescenario.h"
 #include "sim/virtualbus.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,15 +27,49 @@ int IntFromEnvironment(const char* name, int fallback)
     return ok ? value : fallback;
 }
 
+// Where the step mode sits in the CTRL register the module stores.
+constexpr int ctrlStepModeShift = 3;
+constexpr std::uint16_t ctrlStepModeBits = 0xF << ctrlStepModeShift;
+constexpr std::uint16_t offPwmModeBit = 0x100;
+
 VirtualModule& PlugModule(int number)
 {
     VirtualModule::Config config;
     config.name = number == 0 ? "Virtual bench module" : "Second virtual module";
+    if (number == 0) {
+        // ZORVEK88_SIM_MODE_BYTE=N: the mode byte the module keeps (3
+        // DC motor, 5 BINx buttons, 6 auto-run), as command 128 stores it.
+        VirtualModule::DriverValues& stored = config.storedDriverValues;
+        stored.modeByte =
+            std::uint8_t(IntFromEnvironment("ZORVEK88_SIM_MODE_BYTE", stored.modeByte));
+        // DC-motor mode (3) lives in the OFF register too, as command 128 stores it.
+        if (stored.modeByte == DriverMode::dcMotor)
+            stored.registers[DriverCodec::Reg::OFF] |= offPwmModeBit;
+        // ZORVEK88_SIM_STEP_MODE=N: the step-mode code of the stored CTRL
+        // register, reserved codes (9 to 15) included.
+        const int stepMode = IntFromEnvironment("ZORVEK88_SIM_STEP_MODE", -1);
+        std::uint16_t& ctrl = stored.registers[DriverCodec::Reg::CTRL];
+        if (stepMode >= 0)
+            ctrl = std::uint16_t((ctrl & ~ctrlStepModeBits) |
+                                 ((stepMode << ctrlStepModeShift) & ctrlStepModeBits));
+    }
     config.live.SetVoltage(startSupplyVolts);
     VirtualModule& module = VirtualBus::Plug(config);
     module.Physics().enabled = true;
     module.Physics().supplyVolts = startSupplyVolts;
     return module;
+}
+
+QByteArray ReceivedLine(const VirtualModule::ReceivedCommand& command)
+{
+    const auto& report = command.report;
+    int end = OutputReport::payloadLast;
+    while (end > OutputReport::commandCode + 1 && report[end] == 0)
+        --end;
+    QByteArray bytes;
+    for (int i = OutputReport::commandCode; i <= end; ++i)
+        bytes.append(char(report[i]));
+    return bytes.toHex(' ');
 }
 
 // ZORVEK88_SIM_FIRMWARE: current (the default), old, corrupted or bootloader.
@@ -88,5 +125,20 @@ int main(int argc, char* argv[])
             QTimer::singleShot(unplugAfterMs, &application,
                                [&first] { VirtualBus::Unplug(first); });
     }
-    return RunCommandLine();
+    const int exitCode = RunCommandLine();
+    // ZORVEK88_SIM_RECEIVED=file: every command the first module took in,
+    // one per line as hex bytes from the command code on (trailing zeros
+    // cut), for tests that compare what reached the bus.
+    const QString receivedFile = qEnvironmentVariable("ZORVEK88_SIM_RECEIVED");
+    if (!receivedFile.isEmpty() && !modules.empty()) {
+        QFile file(receivedFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "ZORVEK88_SIM_RECEIVED: cannot write %s\n",
+                         qUtf8Printable(receivedFile));
+            return 1;
+        }
+        for (const VirtualModule::ReceivedCommand& command : modules.front()->Received())
+            file.write(ReceivedLine(command) + '\n');
+    }
+    return exitCode;
 }

@@ -2,49 +2,19 @@
 // its virtual module, judged by its exit status, its output and the files
 // it writes.
 
+#include "cmdtoolrun.h"
 #include "config/settingsfields.h"
 #include "testregistry.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QStringList errLines;
-};
-
-// The virtual module's settings (ZORVEK88_SIM_...) go in environment.
-Run RunTool(const QStringList& arguments, const QStringList& environment = {})
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& entry : environment)
-        env.insert(entry.section('=', 0, 0), entry.section('=', 1));
-    process.setProcessEnvironment(env);
-    process.start(ZORVEK88_CMD_SIM, arguments);
-    Run run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.errLines =
-        QString::fromUtf8(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
-    return run;
-}
-
 // Error lines name the program as it was called.
 const QString errorPrefix = "zorvek88-cmd-sim: ";
 
@@ -139,9 +109,11 @@ private slots:
         QTest::newRow("position and wait")
             << QStringList{"--position", "1200", "--wait"} << QStringList{"ZORVEK88_SIM_ENABLE=1"}
             << "position_steps" << QVariant(1200);
+        // Within the soft limits the window starts with (0 to 100000): the
+        // module holds none of its own.
         QTest::newRow("home, then a move from there")
-            << QStringList{"--home", "--position", "-800", "--wait"}
-            << QStringList{"ZORVEK88_SIM_ENABLE=1"} << "position_steps" << QVariant(-800);
+            << QStringList{"--home", "--position", "800", "--wait"}
+            << QStringList{"ZORVEK88_SIM_ENABLE=1"} << "position_steps" << QVariant(800);
         QTest::newRow("speed") << QStringList{"--speed", "-2000"}
                                << QStringList{"ZORVEK88_SIM_ENABLE=1"} << "mode_text"
                                << QVariant("Step/Dir");
@@ -170,6 +142,22 @@ private slots:
         const QJsonObject status = StatusOf(run);
         QVERIFY2(!status.isEmpty(), qPrintable(run.out));
         QCOMPARE(status[key].toVariant(), expected);
+    }
+
+    // A target outside the soft limits is held at the limit, as the window's
+    // target box holds it, and the call says so.
+    void targetOutsideTheLimitsIsHeldAndTold()
+    {
+        const Run run = RunTool({"--position", "-800", "--wait", "--status", "--json"},
+                                {"ZORVEK88_SIM_ENABLE=1"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.errLines, QStringList{"note: --position -800 is outside the soft limits "
+                                           "0..100000; moving to 0"});
+        QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8())
+                     .object()["status"]
+                     .toObject()["position_steps"]
+                     .toInt(),
+                 0);
     }
 
     void settingsWrittenThenReadGiveTheSameFile()
@@ -267,9 +255,11 @@ private slots:
             << "sent no real-time data";
         QTest::newRow("move without real-time data")
             << QStringList{"--position", "100"} << silent << 3 << "sent no real-time data";
+        // --settings reads the module's values first; the module falls
+        // silent after that, so the read-back is what does not come.
         QTest::newRow("driver values that do not come")
             << QStringList{"--settings", Path("full.zvs"), "--get-settings", Path("late.zvs")}
-            << silent << 3 << "did not send its driver values";
+            << silent << 3 << "did not answer the read-back";
         QTest::newRow("unplugged during a move")
             << QStringList{"--position", "100000", "--wait"}
             << QStringList{"ZORVEK88_SIM_UNPLUG_AFTER_MS=300"} << 2 << "was lost during --position";

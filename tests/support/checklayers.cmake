@@ -1,7 +1,8 @@
 # cmake -DSOURCE_DIR=<tree> -P checklayers.cmake
-# Fails when a core file includes what lies above the core (a front end, the
-# virtual module, or a header of Qt Gui, Widgets or PrintSupport), or when
-# config/ includes from the device layers above it.
+# Fails when a core or control file includes what lies above it (a front end,
+# the virtual module, or a header of Qt Gui, Widgets or PrintSupport), when
+# the core includes the control layer, or when config/ includes from the
+# device layers above it.
 
 set(problems "")
 
@@ -25,6 +26,8 @@ endfunction()
 # The core includes neither the folders above it nor Qt's GUI modules.
 find_includes("#include *[<\"](app|cli|python|sim|tests|Qt(Gui|Widgets|PrintSupport))/|#include *[<\"](ui_|mainwindow\\.h|appglobals\\.h)|#include *<Q(Widget|MainWindow|MessageBox|FileDialog|Painter|Pixmap|Image|Color|Font)>"
               config device motion firmware control)
+# control/ sits on the core: the folders below it never include it.
+find_includes("#include *[<\"]control/" device motion firmware)
 # config/ is the bottom layer: it includes nothing of the device above it.
 find_includes("#include *[<\"](device|motion|firmware|control)/" config)
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/settingslimits.h"
+#include "sessionerror.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -9,34 +9,35 @@
 
 #include <functional>
 
-// The command line's hold on one module through the device object: picks
-// it, connects it for the length of the call, and waits for what the
-// module sends while the event loop runs.
-class CmdSession : public QObject
+// A front end's hold on one module through the device object: picks it,
+// connects it for the length of the call, and waits for what the module
+// sends while the event loop runs. It prints nothing: a call that fails
+// returns a SessionError, whose line the front end shows its own way.
+class ModuleSession : public QObject
 {
     Q_OBJECT
 public:
-    CmdSession();
-    ~CmdSession() override;
+    ModuleSession();
+    ~ModuleSession() override;
 
-    // Picks the module (the only one, or the one with serial) and connects.
-    // Returns an ExitCode; on failure one line has gone to stderr. A firmware
-    // update the operator agreed to may restart the module on the way (see
-    // Restarting()); one that failed is an error.
-    int Connect(const QString& serial);
+    // Picks the module (the only one, or the one with serial, in any case)
+    // and connects. A firmware update the operator agreed to may restart
+    // the module on the way (see Restarting()); one that failed is an error.
+    SessionError Connect(const QString& serial);
     // True when the last connection ended with the module restarting for or
     // after a firmware update: Reconnect() waits for it.
     bool Restarting() const { return restarting; }
     // After the module restarted: waits for it to leave the bus and come
-    // back, then connects again. Returns an ExitCode.
-    int Reconnect(int timeoutMs);
+    // back, then connects again.
+    SessionError Reconnect(int timeoutMs);
 
     // Runs the event loop until done() holds. False after timeoutMs or when
     // the module was lost on the way.
     bool WaitFor(const std::function<bool()>& done, int timeoutMs);
 
     // Asks for the driver values, the trajectory settings and the name, and
-    // waits until all three replies are in.
+    // waits until all three replies are in. False after timeoutMs or when
+    // the module was lost.
     bool ReadDriverValues(int timeoutMs);
     // Asks for the name alone and waits for its reply.
     bool ReadName(int timeoutMs);
@@ -45,15 +46,13 @@ public:
     int RealTimeReports() const { return realTimeReports; }
     bool Lost() const;
     const QString& Serial() const { return serial; }
-    // The current maxima the command line checks files, writes and
-    // read-backs against: the normal ones, as it has no workbench mode.
-    const SettingsLimits& Limits() const { return limits; }
 
 signals:
+    // One more real-time report is in the device object's RTData().
     void realTimeReport();
 
 private:
-    int ConnectTo();
+    SessionError ConnectTo();
 
     QByteArray path;
     QString serial;
@@ -61,5 +60,4 @@ private:
     int realTimeReports = 0;
     bool restarting = false;
     QSet<int> repliesSeen;
-    const SettingsLimits limits;
 };

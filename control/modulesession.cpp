@@ -1,7 +1,6 @@
-#include "cmdsession.h"
+#include "modulesession.h"
 
-#include "cmdoutput.h"
-#include "exitcodes.h"
+#include "openfailurehint.h"
 
 #include "device/moduleprobe.h"
 #include "device/zorvekdrv.h"
@@ -22,9 +21,14 @@ QString Serials(const QList<ModuleListing>& modules)
         serials.append(module.serial);
     return serials.join(", ");
 }
+
+SessionError Error(SessionError::Kind kind, const QString& message)
+{
+    return SessionError{kind, message};
+}
 } // namespace
 
-CmdSession::CmdSession()
+ModuleSession::ModuleSession()
 {
     connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, [this] {
         // A disconnect announces zeroed values too; only reports count.
@@ -36,50 +40,40 @@ CmdSession::CmdSession()
     // Each reply is announced while its bytes are still in the input report.
     connect(&zorvekDrv, &ZorvekDRV::newDriverValuesAvailable, this,
             [this] { repliesSeen.insert(zorvekDrv.LastReplyType()); });
-    connect(&zorvekDrv, &ZorvekDRV::driverValuesRead, this,
-            [this](const DriverSettingsRecord& asRead) {
-                const QString line = ZorvekDRV::ReadValuesLine(asRead, limits);
-                if (!line.isEmpty())
-                    zorvekDrv.Log(line);
-            });
     zorvekDrv.InitTimers(false);
 }
 
-CmdSession::~CmdSession()
+ModuleSession::~ModuleSession()
 {
     zorvekDrv.Shutdown();
 }
 
-bool CmdSession::Lost() const
+bool ModuleSession::Lost() const
 {
     return !zorvekDrv.IsConnected();
 }
 
-int CmdSession::Connect(const QString& wanted)
+SessionError ModuleSession::Connect(const QString& wanted)
 {
     const QList<ModuleListing> modules = ListModules(false, 0);
-    if (modules.isEmpty()) {
-        PrintError("no Zorvek88 module found");
-        return ExitCode::noModule;
-    }
+    if (modules.isEmpty())
+        return Error(SessionError::Kind::noModule, "no Zorvek88 module found");
     const ModuleListing* chosen = nullptr;
     if (wanted.isEmpty()) {
-        if (modules.size() > 1) {
-            PrintError(QString("%1 modules found (%2): choose one with --serial")
-                           .arg(modules.size())
-                           .arg(Serials(modules)));
-            return ExitCode::badUsage;
-        }
+        if (modules.size() > 1)
+            return Error(SessionError::Kind::ambiguous,
+                         QString("%1 modules found (%2): choose one with --serial")
+                             .arg(modules.size())
+                             .arg(Serials(modules)));
         chosen = &modules.first();
     } else {
         for (const ModuleListing& module : modules) {
             if (module.serial.compare(wanted, Qt::CaseInsensitive) == 0)
                 chosen = &module;
         }
-        if (!chosen) {
-            PrintError(QString("module %1 not found (found: %2)").arg(wanted, Serials(modules)));
-            return ExitCode::noModule;
-        }
+        if (!chosen)
+            return Error(SessionError::Kind::noModule,
+                         QString("module %1 not found (found: %2)").arg(wanted, Serials(modules)));
     }
     path = chosen->path;
     serial = chosen->serial;
@@ -87,41 +81,39 @@ int CmdSession::Connect(const QString& wanted)
     return ConnectTo();
 }
 
-int CmdSession::ConnectTo()
+SessionError ModuleSession::ConnectTo()
 {
     realTimeReports = 0;
     restarting = false;
     repliesSeen.clear();
     switch (zorvekDrv.ConnectBriefly(path, product, serial)) {
     case ZorvekDRV::BriefOutcome::Connected:
-        return ExitCode::done;
+        return SessionError();
     case ZorvekDRV::BriefOutcome::Restarting:
     case ZorvekDRV::BriefOutcome::Updated:
         restarting = true;
-        return ExitCode::done;
+        return SessionError();
     case ZorvekDRV::BriefOutcome::UpdateFailed:
-        if (Lost()) {
-            PrintError(QString("module %1 was lost during the firmware update").arg(serial));
-            return ExitCode::noModule;
-        }
-        PrintError(QString("firmware update of module %1 failed: the image did not read back as "
-                           "written; the module stays in its boot loader")
-                       .arg(serial));
-        return ExitCode::failed;
+        if (Lost())
+            return Error(SessionError::Kind::noModule,
+                         QString("module %1 was lost during the firmware update").arg(serial));
+        return Error(SessionError::Kind::failed,
+                     QString("firmware update of module %1 failed: the image did not read back "
+                             "as written; the module stays in its boot loader")
+                         .arg(serial));
     case ZorvekDRV::BriefOutcome::Unopenable:
-        PrintError(QString("module %1 cannot be opened%2").arg(serial, OpenFailureHint(path)));
-        return ExitCode::noModule;
+        return Error(SessionError::Kind::noModule,
+                     QString("module %1 cannot be opened%2").arg(serial, OpenFailureHint(path)));
     case ZorvekDRV::BriefOutcome::InUse:
-        PrintError(QString("module %1 is in use by another program").arg(serial));
-        return ExitCode::noModule;
+        return Error(SessionError::Kind::noModule,
+                     QString("module %1 is in use by another program").arg(serial));
     case ZorvekDRV::BriefOutcome::NoReply:
         break;
     }
-    PrintError(QString("module %1 did not answer").arg(serial));
-    return ExitCode::failed;
+    return Error(SessionError::Kind::failed, QString("module %1 did not answer").arg(serial));
 }
 
-int CmdSession::Reconnect(int timeoutMs)
+SessionError ModuleSession::Reconnect(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -130,10 +122,8 @@ int CmdSession::Reconnect(int timeoutMs)
     wakeUp.start(wakeUpMs);
     while (zorvekDrv.IsConnected() && !clock.hasExpired(timeoutMs))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (zorvekDrv.IsConnected()) {
-        PrintError(QString("module %1 did not restart").arg(serial));
-        return ExitCode::failed;
-    }
+    if (zorvekDrv.IsConnected())
+        return Error(SessionError::Kind::failed, QString("module %1 did not restart").arg(serial));
     while (!clock.hasExpired(timeoutMs)) {
         for (const ModuleListing& module : ListModules(false, 0)) {
             if (module.serial == serial) {
@@ -146,11 +136,11 @@ int CmdSession::Reconnect(int timeoutMs)
         while (!pause.hasExpired(rescanMs))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    PrintError(QString("module %1 did not come back after its restart").arg(serial));
-    return ExitCode::noModule;
+    return Error(SessionError::Kind::noModule,
+                 QString("module %1 did not come back after its restart").arg(serial));
 }
 
-bool CmdSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
+bool ModuleSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -164,7 +154,7 @@ bool CmdSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-bool CmdSession::ReadDriverValues(int timeoutMs)
+bool ModuleSession::ReadDriverValues(int timeoutMs)
 {
     repliesSeen.clear();
     zorvekDrv.GetDriverValues();
@@ -178,7 +168,7 @@ bool CmdSession::ReadDriverValues(int timeoutMs)
         timeoutMs);
 }
 
-bool CmdSession::ReadName(int timeoutMs)
+bool ModuleSession::ReadName(int timeoutMs)
 {
     repliesSeen.remove(ReplyType::driverName);
     zorvekDrv.GetDriverName();
