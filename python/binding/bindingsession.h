@@ -1,17 +1,16 @@
 #pragma once
 
-#include "config/settingslimits.h"
-
-#include <QByteArray>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-// The binding's hold on one module through the device object: picks it by
-// serial, connects it, and waits for what it sends while the event loop
-// runs, with the interpreter's lock released. Failures are BindingErrors.
+class ModuleSession;
+
+// The binding's hold on one module: the control layer's ModuleSession, with
+// the interpreter's lock released while it runs the event loop, its errors
+// raised as BindingErrors, and the real-time stream asked for once.
 class BindingSession : public QObject
 {
     Q_OBJECT
@@ -23,10 +22,11 @@ public:
     void Connect(const QString& serial);
     // After a restart for or after a firmware update: true while the link
     // is on its way out and Reconnect() must wait for the module.
-    bool Restarting() const { return restarting; }
+    bool Restarting() const;
     void Reconnect(int timeoutMs);
     // Closes the link and connects the same module again, so that the
-    // firmware check runs anew (with the prompt now set on the device object).
+    // firmware check runs anew (with the prompt set again on the device
+    // object, which closing clears).
     void Reopen();
 
     // Runs the event loop until done() holds; false after timeoutMs or when
@@ -35,31 +35,29 @@ public:
     // Throws ModuleLostError naming what was going on when the link is gone.
     void ThrowIfLost(const QString& during) const;
 
-    // Makes the request for the driver values, the trajectory settings and
-    // the name (the controller's), and waits for the three replies.
-    bool ReadDriverValues(const std::function<void()>& request, int timeoutMs);
+    // Asks for the driver values, the trajectory settings and the name, and
+    // waits for the three replies.
+    bool ReadDriverValues(int timeoutMs);
     bool ReadName(int timeoutMs);
     // Asks for the real-time stream (once) and waits for count more reports.
     bool WaitForRealTime(int count, int timeoutMs);
     void AskRealTime();
+    // How the stream is asked for (the controller's request).
+    void SetStreamRequest(std::function<void()> request) { streamRequest = std::move(request); }
 
-    int RealTimeReports() const { return realTimeReports; }
+    int RealTimeReports() const;
     bool Lost() const;
     const QString& Serial() const { return serial; }
-    const SettingsLimits& Limits() const { return limits; }
 
 signals:
     void realTimeReport();
 
 private:
-    void ConnectTo();
+    void Open();
+    void Raise(const struct SessionError& error) const;
 
-    QByteArray path;
+    std::unique_ptr<ModuleSession> session;
     QString serial;
-    QString product;
-    int realTimeReports = 0;
-    bool restarting = false;
     bool streamAsked = false;
-    QSet<int> repliesSeen;
-    const SettingsLimits limits;
+    std::function<void()> streamRequest;
 };

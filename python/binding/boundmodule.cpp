@@ -46,16 +46,13 @@ BoundModule::BoundModule(const std::optional<std::string>& wanted)
     try {
         session->Connect(wanted ? QString::fromStdString(*wanted) : QString());
         serial = session->Serial();
-        if (!zorvekDrv.DeviceInfo().BootloaderMode) {
-            // The name, as zorvek88-cmd --status reads it (the driver values
-            // take the window's spaced requests: read when a call needs
-            // them); the stream from now on, so that status() has it at hand.
-            if (!session->ReadName(valuesReplyMs)) {
-                session->ThrowIfLost("opening");
-                throw BindingError(BindingError::Kind::Failed,
-                                   "module " + serial + " did not send its name");
-            }
-            session->AskRealTime();
+        const bool live = !zorvekDrv.DeviceInfo().BootloaderMode;
+        // The name, as zorvek88-cmd --status reads it (the driver values
+        // take the window's spaced requests: read when a call needs them).
+        if (live && !session->ReadName(valuesReplyMs)) {
+            session->ThrowIfLost("opening");
+            throw BindingError(BindingError::Kind::Failed,
+                               "module " + serial + " did not send its name");
         }
         // After the name's reply: the first block of values the controller
         // takes in is then the module's own, and changes no mode.
@@ -64,6 +61,11 @@ BoundModule::BoundModule(const std::optional<std::string>& wanted)
         // window's with its auto updates on; driver values only on a write.
         controller->SetAutoUpdatePosition(true);
         controller->SetAutoUpdatePWM(true);
+        ModuleController* c = controller.get();
+        session->SetStreamRequest([c] { c->EnableRealTimeStream(); });
+        // The stream from now on, so that status() has it at hand.
+        if (live)
+            session->AskRealTime();
     } catch (...) {
         session.reset();
         zorvekDrv.SetPrompt(nullptr);

@@ -46,9 +46,9 @@ BindingSession& Live(BoundModule& module, const char* call)
 
 void ReadValues(BoundModule& module, BindingSession& session, const char* call)
 {
-    ModuleController& controller = module.Controller(call);
-    if (!session.ReadDriverValues([&controller] { controller.ReadDriverValues(); },
-                                  valuesReplyMs)) {
+    // The controller takes the replies in as the working settings.
+    module.Controller(call);
+    if (!session.ReadDriverValues(valuesReplyMs)) {
         session.ThrowIfLost(call);
         Fail("module " + module.Serial() + " did not send its driver values");
     }
