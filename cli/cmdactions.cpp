@@ -10,6 +10,7 @@
 #include "device/driverstatustexts.h"
 #include "device/incomingreports.h"
 #include "device/moduleprobe.h"
+#include "device/modulestatus.h"
 #include "device/realtimerecorder.h"
 #include "device/zorvekdrv.h"
 
@@ -664,16 +665,8 @@ int CmdActions::Status()
         return NoReply("did not send its name");
     if (live && !WaitForRealTime(statusReports, firstReportsMs))
         return NoReply("sent no real-time data");
-    QJsonObject status = StatusObject();
-    if (!live) {
-        for (const char* key :
-             {"supply_voltage_v", "power_ok", "temperature_c", "motor_current_a", "driver_status",
-              "driver_status_text", "fault_flags", "faults", "inputs", "mode", "mode_text",
-              "position_steps", "speed_steps_per_s", "tick_rate_per_s"})
-            status.insert(key, QJsonValue::Null);
-    }
     results.SetStatus(
-        status,
+        StatusObject(),
         live ? StatusText()
              : QString("Module %1 is in its boot loader; no live data.").arg(session->Serial()));
     return ExitCode::done;

@@ -21,7 +21,6 @@ void PrintNote(const QString& text);
 // One --list line.
 QString ListingLine(const ModuleListing& module);
 
-// The live state of the connected module as one JSON object with stable
-// keys (units in the key names), and the same as text lines.
-QJsonObject StatusObject();
+// The live state of the connected module as text lines (the JSON object is
+// the core's StatusObject()).
 QString StatusText();

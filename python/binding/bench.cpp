@@ -1,0 +1,253 @@
+// The virtual bench for scripts: plug modules into the virtual bus and act
+// on them as the simulator's bench window does (plug, supply voltage,
+// inputs, faults), and see what reached them. Built into zorvek88._virtual
+// only; the handles name modules the bus owns.
+#ifdef ZORVEK88_VIRTUAL_BUS
+
+#include "api.h"
+#include "bindingerror.h"
+#include "pyconversion.h"
+#include "qtapplication.h"
+
+#include "device/faulttexts.h"
+#include "sim/firmwarescenario.h"
+#include "sim/virtualbus.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace py = pybind11;
+
+namespace {
+// The inputs by the names of status()["inputs"].
+const std::pair<const char*, std::uint8_t> inputPins[] = {
+    {"enable", InputReport::pinEnable},
+    {"step", InputReport::pinStep},
+    {"dir", InputReport::pinDir},
+    {"bin1", InputReport::pinBIN1},
+    {"bin2", InputReport::pinBIN2},
+    {"end_switch", InputReport::pinEndSwitch},
+    {"bootloader_override", InputReport::pinBootloaderOverride},
+};
+
+// A module of the bus, checked on every use: Reset() frees them all.
+class BenchModule
+{
+public:
+    explicit BenchModule(VirtualModule* module) : module(module) {}
+
+    VirtualModule& Get() const
+    {
+        const auto all = VirtualBus::Modules();
+        if (std::find(all.begin(), all.end(), module) == all.end())
+            throw BindingError(BindingError::Kind::Usage, "the virtual module was removed");
+        return *module;
+    }
+
+    // Now, or after seconds of the event loop: a script acts on the module
+    // during one of its own blocking calls that way.
+    void Unplug(std::optional<double> after)
+    {
+        VirtualModule& m = Get();
+        if (!after) {
+            VirtualBus::Unplug(m);
+            return;
+        }
+        EnsureApplication();
+        VirtualModule* target = &m;
+        QTimer::singleShot(int(*after * 1000), [target] {
+            const auto all = VirtualBus::Modules();
+            if (std::find(all.begin(), all.end(), target) != all.end())
+                VirtualBus::Unplug(*target);
+        });
+    }
+
+    void SetInput(const std::string& name, bool on)
+    {
+        for (const auto& [input, pin] : inputPins) {
+            if (name != input)
+                continue;
+            // The enable input wakes the driver or puts it to sleep, as on the bench.
+            if (pin == InputReport::pinEnable)
+                Get().SetEnableInput(on);
+            else
+                Get().LiveValues().SetInput(pin, on);
+            return;
+        }
+        throw BindingError(BindingError::Kind::Usage, QString("no input %1").arg(name.c_str()));
+    }
+
+    py::dict Inputs() const
+    {
+        py::dict inputs;
+        for (const auto& [input, pin] : inputPins)
+            inputs[input] = Get().LiveValues().Input(pin);
+        return inputs;
+    }
+
+    void SetFault(const std::string& key, bool on)
+    {
+        for (const FaultDescription& fault : faultDescriptions) {
+            if (key != fault.key)
+                continue;
+            std::uint8_t& flags = Get().LiveValues().faultFlags;
+            flags = on ? (flags | fault.bit) : (flags & ~fault.bit);
+            return;
+        }
+        throw BindingError(BindingError::Kind::Usage, QString("no fault %1").arg(key.c_str()));
+    }
+
+    py::dict Faults() const
+    {
+        py::dict faults;
+        for (const FaultDescription& fault : faultDescriptions)
+            faults[fault.key] = (Get().LiveValues().faultFlags & fault.bit) != 0;
+        return faults;
+    }
+
+    void SetSupplyVoltage(double volts)
+    {
+        VirtualModule& m = Get();
+        m.Physics().supplyVolts = volts;
+        m.LiveValues().SetVoltage(volts);
+    }
+
+    // The last command with this code as the module took it: the 65 bytes,
+    // descrambled, report id first.
+    py::object LastCommand(int code) const
+    {
+        const auto& received = Get().Received();
+        for (auto it = received.rbegin(); it != received.rend(); ++it) {
+            if (it->code == code)
+                return py::bytes(reinterpret_cast<const char*>(it->report.data()),
+                                 it->report.size());
+        }
+        return py::none();
+    }
+
+    // The firmware scenarios of the bench and of zorvek88-cmd-sim's
+    // ZORVEK88_SIM_FIRMWARE; the module is plugged in again with it.
+    void SetFirmware(const std::string& kind)
+    {
+        static const std::pair<const char*, FirmwareScenario::Kind> kinds[] = {
+            {"current", FirmwareScenario::Kind::current},
+            {"old", FirmwareScenario::Kind::oldVersion},
+            {"corrupted", FirmwareScenario::Kind::corruptedSignature},
+            {"bootloader", FirmwareScenario::Kind::bootloader},
+        };
+        for (const auto& [name, scenario] : kinds) {
+            if (kind == name) {
+                FirmwareScenario::Apply(Get(), scenario);
+                return;
+            }
+        }
+        throw BindingError(
+            BindingError::Kind::Usage,
+            QString("no firmware %1 (current, old, corrupted, bootloader)").arg(kind.c_str()));
+    }
+
+    py::dict Motion() const
+    {
+        const ModuleMotion& motion = Get().Motion();
+        const VirtualModule::Live live = Get().ReportedLive();
+        py::dict state;
+        state["target"] = motion.trajectory.target;
+        state["max_speed"] = motion.trajectory.maxSpeed;
+        state["requested_speed"] = motion.trajectory.requestedSpeed;
+        state["position"] = live.position;
+        state["speed"] = live.speed;
+        state["mode"] = live.mode;
+        state["status_code"] = live.statusCode;
+        state["pwm_period"] = motion.pwm.period;
+        state["dc_motor_mode"] = motion.dcMotorMode;
+        return state;
+    }
+
+private:
+    VirtualModule* module;
+};
+
+BenchModule Plug(std::optional<std::string> name, double volts, bool physics)
+{
+    EnsureApplication();
+    VirtualModule::Config config;
+    config.name = name.value_or("Virtual bench module");
+    config.live.SetVoltage(volts);
+    VirtualModule& module = VirtualBus::Plug(config);
+    module.Physics().enabled = physics;
+    module.Physics().supplyVolts = volts;
+    return BenchModule(&module);
+}
+} // namespace
+
+void DefineBench(py::module_& m)
+{
+    m.def("plug", &Plug, py::arg("name") = py::none(), py::arg("supply_voltage") = 24.0,
+          py::arg("physics") = true,
+          "Plugs a new virtual module into the virtual bus (it gets a serial of its own) and\n"
+          "returns its VirtualModule. With physics, voltage and temperature behave as on\n"
+          "the bench; without, the live values stay as set.");
+    m.def(
+        "modules",
+        [] {
+            std::vector<BenchModule> all;
+            for (VirtualModule* module : VirtualBus::Modules())
+                all.emplace_back(module);
+            return all;
+        },
+        "Every virtual module, plugged or not, in the order they were plugged.");
+    m.def(
+        "reset", [] { VirtualBus::Reset(); },
+        "Removes every virtual module (close the open Module first).");
+
+    py::class_<BenchModule>(m, "VirtualModule", py::module_local(),
+                            "A module on the virtual bus, as the simulator's bench acts on it.")
+        .def_property_readonly("serial",
+                               [](const BenchModule& self) { return self.Get().SerialText(); })
+        .def_property_readonly("name", [](const BenchModule& self) { return self.Get().Name(); })
+        .def_property_readonly(
+            "plugged", [](const BenchModule& self) { return VirtualBus::IsPlugged(self.Get()); })
+        .def("unplug", &BenchModule::Unplug, py::arg("after") = py::none(),
+             "Pulls the module out, now or after this many seconds of a blocking call.")
+        .def(
+            "replug", [](BenchModule& self) { VirtualBus::Replug(self.Get()); },
+            "Plugs it in again, with its identity and stored values.")
+        .def_property(
+            "supply_voltage",
+            [](const BenchModule& self) { return self.Get().Physics().supplyVolts; },
+            &BenchModule::SetSupplyVoltage, "Supply voltage at the module's input, V.")
+        .def("set_input", &BenchModule::SetInput, py::arg("name"), py::arg("on"),
+             "Sets an input: enable, step, dir, bin1, bin2, end_switch, bootloader_override.")
+        .def_property_readonly("inputs", &BenchModule::Inputs)
+        .def("set_fault", &BenchModule::SetFault, py::arg("key"), py::arg("on"),
+             "Raises or clears a fault flag, by the keys of status()[\"faults\"].")
+        .def_property_readonly("faults", &BenchModule::Faults)
+        .def(
+            "set_silent", [](BenchModule& self, bool silent) { self.Get().SetSilent(silent); },
+            py::arg("silent"), "A silent module takes commands and answers nothing.")
+        .def(
+            "received_codes", [](const BenchModule& self) { return self.Get().ReceivedCodes(); },
+            "The codes of the commands the module took, oldest first.")
+        .def(
+            "clear_received", [](BenchModule& self) { self.Get().ClearReceived(); },
+            "Forgets the commands taken so far.")
+        .def("last_command", &BenchModule::LastCommand, py::arg("code"),
+             "The last command with this code as bytes (descrambled, report id first), or None.")
+        .def_property_readonly("motion", &BenchModule::Motion,
+                               "The motor as the module holds it: target, speeds, position, "
+                               "mode, PWM period.")
+        .def("set_firmware", &BenchModule::SetFirmware, py::arg("kind"),
+             "Gives it firmware \"current\", \"old\", \"corrupted\" or \"bootloader\" and "
+             "plugs it in again.")
+        .def_property_readonly(
+            "open_handles",
+            [](const BenchModule& self) { return VirtualBus::OpenHandles(self.Get()); },
+            "How many handles hold it open.")
+        .def_property_readonly(
+            "dropped_reports",
+            [](const BenchModule& self) { return VirtualBus::DroppedReports(self.Get()); },
+            "Reports dropped because the host's queue was full.");
+}
+
+#endif
