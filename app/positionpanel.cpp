@@ -22,7 +22,7 @@ constexpr int speedSingleStepsPerRange = 20;
 void KeepTargetPosition(ModuleController& controller, qint64 position)
 {
     TrajectoryData block = controller.Trajectory();
-    block.TargetPosition = qint32(qBound<qint64>(INT32_MIN, position, INT32_MAX));
+    block.TargetPosition = qint32(qBound(qint64(INT32_MIN), position, qint64(INT32_MAX)));
     controller.KeepTrajectory(block);
 }
 

@@ -275,7 +275,7 @@ void ModuleController::SetTargetPosition(qint32 position)
 void ModuleController::StepTargetPosition(qint32 steps)
 {
     const qint64 target = qint64(Trajectory().TargetPosition) + steps;
-    SetTargetPosition(qint32(qBound<qint64>(INT32_MIN, target, INT32_MAX)));
+    SetTargetPosition(qint32(qBound(qint64(INT32_MIN), target, qint64(INT32_MAX))));
 }
 
 void ModuleController::SetPositionLimits(qint32 lower, qint32 upper)
