@@ -5,6 +5,7 @@
 #include "config/settingsfile.h"
 #include "config/setuprules.h"
 #include "device/operatorprompt.h"
+#include "device/reportlayout.h"
 
 #include <QtGlobal>
 
@@ -176,7 +177,10 @@ void ModuleController::DriverValuesArrived()
     DriverSettingsRecord s = Settings();
     Apply(s);
     device.SetDriverSettings(s);
-    applied = s;
+    // Only the register image carries the modes: a name or trajectory reply
+    // that comes first is no block to start from.
+    if (applied || device.LastReplyType() == ReplyType::registerImage)
+        applied = s;
     emit blockLoaded();
     ApplyModeChanges(before);
     emit driverValuesReceived();

@@ -3,6 +3,7 @@
 #include "bindingerror.h"
 #include "pybind.h"
 
+#include "control/modulecontroller.h"
 #include "control/modulesession.h"
 #include "device/moduleprobe.h"
 #include "device/zorvekdrv.h"
@@ -80,7 +81,8 @@ void BindingSession::Reopen()
     OperatorPrompt* prompt = zorvekDrv.AttachedPrompt();
     session.reset(); // shuts the device object down, which forgets the prompt
     Open();
-    zorvekDrv.SetPrompt(prompt);
+    if (controller)
+        controller->SetPrompt(prompt);
     Connect(serial);
 }
 
@@ -111,8 +113,8 @@ bool BindingSession::ReadName(int timeoutMs)
 
 void BindingSession::AskRealTime()
 {
-    if (!streamAsked && streamRequest) {
-        streamRequest();
+    if (!streamAsked && controller) {
+        controller->EnableRealTimeStream();
         streamAsked = true;
     }
 }

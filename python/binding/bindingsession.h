@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class ModuleController;
 class ModuleSession;
 
 // The binding's hold on one module: the control layer's ModuleSession, with
@@ -42,8 +43,8 @@ public:
     // Asks for the real-time stream (once) and waits for count more reports.
     bool WaitForRealTime(int count, int timeoutMs);
     void AskRealTime();
-    // How the stream is asked for (the controller's request).
-    void SetStreamRequest(std::function<void()> request) { streamRequest = std::move(request); }
+    // What asks for the stream and holds the prompt across a reopen.
+    void SetController(ModuleController* newController) { controller = newController; }
 
     int RealTimeReports() const;
     bool Lost() const;
@@ -59,5 +60,5 @@ private:
     std::unique_ptr<ModuleSession> session;
     QString serial;
     bool streamAsked = false;
-    std::function<void()> streamRequest;
+    ModuleController* controller = nullptr;
 };

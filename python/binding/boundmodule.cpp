@@ -40,9 +40,17 @@ BoundModule::BoundModule(const std::optional<std::string>& wanted)
             BindingError::Kind::Usage,
             QString("module %1 is open already: close it first").arg(current->serial));
     EnsureApplication();
-    zorvekDrv.SetPrompt(&prompt);
-    zorvekDrv.SetTrajectory(DefaultTrajectorySettings());
+    // Made first, so that the firmware check on connecting has its prompt;
+    // the name read below is no block of values to start from.
+    controller = std::make_unique<ModuleController>(zorvekDrv);
+    controller->SetPrompt(&prompt);
+    controller->KeepTrajectory(DefaultTrajectorySettings());
+    // A script's target and duties go out when they are set, as the
+    // window's with its auto updates on; driver values only on a write.
+    controller->SetAutoUpdatePosition(true);
+    controller->SetAutoUpdatePWM(true);
     session = std::make_unique<BindingSession>();
+    session->SetController(controller.get());
     try {
         session->Connect(wanted ? QString::fromStdString(*wanted) : QString());
         serial = session->Serial();
@@ -54,21 +62,13 @@ BoundModule::BoundModule(const std::optional<std::string>& wanted)
             throw BindingError(BindingError::Kind::Failed,
                                "module " + serial + " did not send its name");
         }
-        // After the name's reply: the first block of values the controller
-        // takes in is then the module's own, and changes no mode.
-        controller = std::make_unique<ModuleController>(zorvekDrv);
-        // A script's target and duties go out when they are set, as the
-        // window's with its auto updates on; driver values only on a write.
-        controller->SetAutoUpdatePosition(true);
-        controller->SetAutoUpdatePWM(true);
-        ModuleController* c = controller.get();
-        session->SetStreamRequest([c] { c->EnableRealTimeStream(); });
         // The stream from now on, so that status() has it at hand.
         if (live)
             session->AskRealTime();
     } catch (...) {
         session.reset();
-        zorvekDrv.SetPrompt(nullptr);
+        controller->SetPrompt(nullptr);
+        controller.reset();
         throw;
     }
     current = this;
@@ -83,9 +83,9 @@ void BoundModule::Close()
 {
     if (!session)
         return;
-    controller.reset();
     session.reset(); // shuts the device object down and closes the link
-    zorvekDrv.SetPrompt(nullptr);
+    controller->SetPrompt(nullptr);
+    controller.reset();
     zorvekDrv.ForgetModules();
     if (current == this)
         current = nullptr;
