@@ -7,12 +7,13 @@
 
 #include "config/settingscheck.h"
 #include "config/trajectorydefaults.h"
+#include "control/writtenvalues.h"
 #include "device/driverstatustexts.h"
-#include "device/incomingreports.h"
 #include "device/moduleprobe.h"
 #include "device/modulestatus.h"
 #include "device/realtimerecorder.h"
 #include "device/zorvekdrv.h"
+#include "motion/movetime.h"
 
 #include <QElapsedTimer>
 
@@ -31,22 +32,7 @@ constexpr int lateReportMs = 3 * reportPeriodMs;
 // Status: the window's voltage and temperature are the middle mean of five reports.
 constexpr int statusReports = RTDataRecord::historyLength;
 constexpr int defaultPwmFrequency = 20000;
-constexpr double arrivalMarginS = 2.0;
-constexpr double arrivalSlack = 1.5;
 constexpr int progressSteps = 10;
-
-// The registers that carry the driver values (all but STATUS).
-constexpr int settingRegisters = RegisterImage::count - 1;
-
-// Seconds a trapezoid move of distance steps takes at most, or -1 when the
-// profile cannot move at all.
-double MoveSeconds(double distance, const TrajectoryData& t)
-{
-    if (t.MaxSpeed <= 0 || t.MaxAccel <= 0 || t.MaxDecel <= 0)
-        return -1;
-    const double v = t.MaxSpeed;
-    return distance / v + v / (2.0 * t.MaxAccel) + v / (2.0 * t.MaxDecel);
-}
 } // namespace
 
 CmdActions::CmdActions(const CmdRequest& request, ModuleController& controller)
@@ -78,19 +64,8 @@ int CmdActions::CheckOutputPaths()
 
 QVector<SettingsProblem> CmdActions::SettingsFileProblems(const QString& file)
 {
-    QVector<SettingsProblem> problems = SettingsCheck::CheckSettingsFile(file, SettingsLimits());
-    if (problems.isEmpty()) {
-        // A file with none of the keys would load as every default: that is
-        // no settings file (an empty file, a file of another kind).
-        const SettingsCheck::FileReading reading =
-            SettingsCheck::ReadSettingsFile(file, SettingsLimits());
-        bool holdsSettings = false;
-        for (const SettingsCheck::KeyReading& key : reading.keys)
-            holdsSettings = holdsSettings || (key.verdict != SettingsCheck::Verdict::Defaulted &&
-                                              key.verdict != SettingsCheck::Verdict::MissingKept);
-        if (!holdsSettings)
-            problems.append({QString(), QString(), file + " holds no settings"});
-    }
+    const QVector<SettingsProblem> problems =
+        SettingsCheck::CheckSettingsFileToApply(file, SettingsLimits());
     for (const SettingsProblem& problem : problems) {
         if (problem.key.isEmpty())
             PrintError(SettingsCheck::ProblemLine(problem));
@@ -403,21 +378,11 @@ int CmdActions::WriteSettings()
     const TrajectoryData trajectory = controller.Trajectory();
     if (!session->ReadDriverValues(valuesReplyMs))
         return NoReply("did not answer the read-back");
-    const RegisterImage& read = controller.Device().Registers();
-    for (int i = 0; i < settingRegisters; ++i) {
-        if ((read.Register[i] & 0xFFF) != (sent.Register[i] & 0xFFF)) {
-            PrintError(QString("module %1 did not take the settings (register %2 reads 0x%3, "
-                               "0x%4 was sent)")
-                           .arg(session->Serial())
-                           .arg(i)
-                           .arg(read.Register[i], 3, 16, QChar('0'))
-                           .arg(sent.Register[i], 3, 16, QChar('0')));
-            return ExitCode::failed;
-        }
-    }
-    // The module holds the name's bytes; its reply shows each byte as a character.
-    if (controller.Settings().DriverName != DriverNameAsStored(name)) {
-        PrintError(QString("module %1 did not take the name \"%2\"").arg(session->Serial(), name));
+    const QString notTaken =
+        ValuesNotTaken(session->Serial(), sent, name, controller.Device().Registers(),
+                       controller.Settings().DriverName);
+    if (!notTaken.isEmpty()) {
+        PrintError(notTaken);
         return ExitCode::failed;
     }
     // The times and the trajectory block stay as the file gave them, for
@@ -538,8 +503,8 @@ int CmdActions::Position()
                       .arg(t.TargetPosition));
     if (!WaitForRealTime(1, firstReportsMs))
         return NoReply("sent no real-time data");
-    const double seconds =
-        MoveSeconds(std::abs(double(t.TargetPosition) - zorvekDrv.RTData().CurrentPosition), t);
+    const double seconds = MoveTime::MoveSeconds(
+        std::abs(double(t.TargetPosition) - zorvekDrv.RTData().CurrentPosition), t);
     if (seconds < 0) {
         PrintError("--position: the module's speed profile cannot move (MaxSpeed, MaxAccel and "
                    "MaxDecel must be above 0)");
@@ -550,7 +515,7 @@ int CmdActions::Position()
         results.Add("position", QString("Moving to position %1.").arg(t.TargetPosition));
         return ExitCode::done;
     }
-    const double timeoutS = seconds * arrivalSlack + arrivalMarginS;
+    const double timeoutS = MoveTime::ArrivalTimeoutSeconds(seconds);
     const int target = t.TargetPosition;
     const bool arrived = session->WaitFor(
         [&] {

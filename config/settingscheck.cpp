@@ -273,6 +273,20 @@ QVector<SettingsProblem> CheckSettingsFile(const QString& fileName, const Settin
     return problems;
 }
 
+QVector<SettingsProblem> CheckSettingsFileToApply(const QString& fileName,
+                                                  const SettingsLimits& limits)
+{
+    QVector<SettingsProblem> problems = CheckSettingsFile(fileName, limits);
+    if (!problems.isEmpty())
+        return problems;
+    const FileReading reading = ReadSettingsFile(fileName, limits);
+    for (const KeyReading& key : reading.keys) {
+        if (key.verdict != Verdict::Defaulted && key.verdict != Verdict::MissingKept)
+            return problems;
+    }
+    return {{QString(), QString(), fileName + " holds no settings"}};
+}
+
 QVector<SettingsProblem> CheckDriverSettings(const DriverSettingsRecord& s,
                                              const SettingsLimits& limits)
 {

@@ -34,6 +34,11 @@ constexpr qint64 maxFileBytes = 1024 * 1024;
 // maxFileBytes (then the only problem), a file that cannot be read. An
 // empty result means the file loads as it is.
 QVector<SettingsProblem> CheckSettingsFile(const QString& fileName, const SettingsLimits& limits);
+// The same for a file about to be applied by a program without a window: a
+// file that passes the check but holds none of the keys (empty, or a file
+// of another kind) would load as every default, so it is a problem too.
+QVector<SettingsProblem> CheckSettingsFileToApply(const QString& fileName,
+                                                  const SettingsLimits& limits);
 
 // The fields of a record that the module must never be sent as they are,
 // named by their settings-file keys (the register codes, which files do not

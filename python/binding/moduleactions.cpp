@@ -5,8 +5,9 @@
 #include "settingsbinding.h"
 
 #include "control/modulecontroller.h"
-#include "device/incomingreports.h"
+#include "control/writtenvalues.h"
 #include "device/zorvekdrv.h"
+#include "motion/movetime.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,10 +20,6 @@ namespace {
 constexpr int valuesReplyMs = 2000;
 constexpr int firstReportsMs = 1000;
 constexpr int restartMs = 10000;
-constexpr double arrivalMarginS = 2.0;
-constexpr double arrivalSlack = 1.5;
-// The registers that carry the driver values (all but STATUS).
-constexpr int settingRegisters = RegisterImage::count - 1;
 
 [[noreturn]] void Fail(const QString& message)
 {
@@ -61,16 +58,6 @@ void WaitForReport(BoundModule& module, BindingSession& session, const char* cal
         session.ThrowIfLost(call);
         Fail("module " + module.Serial() + " sent no real-time data");
     }
-}
-
-// Seconds a trapezoid move of distance steps takes at most, or -1 when the
-// profile cannot move at all.
-double MoveSeconds(double distance, const TrajectoryData& t)
-{
-    if (t.MaxSpeed <= 0 || t.MaxAccel <= 0 || t.MaxDecel <= 0)
-        return -1;
-    const double v = t.MaxSpeed;
-    return distance / v + v / (2.0 * t.MaxAccel) + v / (2.0 * t.MaxDecel);
 }
 
 // shownAs: how the error names what was loaded (the file, or "settings").
@@ -151,7 +138,7 @@ int MoveTo(BoundModule& module, int position, bool wait, std::optional<double> t
     }
     WaitForReport(module, session, call);
     const TrajectoryData& t = controller.Trajectory();
-    if (MoveSeconds(0, t) < 0)
+    if (MoveTime::MoveSeconds(0, t) < 0)
         Fail("move_to(): the speed profile cannot move (MaxSpeed, MaxAccel and MaxDecel must be "
              "above 0)");
     // Held within the soft limits, as the window's target box holds it, and
@@ -159,11 +146,11 @@ int MoveTo(BoundModule& module, int position, bool wait, std::optional<double> t
     controller.SetTargetPosition(position);
     const int target = t.TargetPosition;
     const double seconds =
-        MoveSeconds(std::abs(double(target) - zorvekDrv.RTData().CurrentPosition), t);
+        MoveTime::MoveSeconds(std::abs(double(target) - zorvekDrv.RTData().CurrentPosition), t);
     session.ThrowIfLost(call);
     if (!wait)
         return target;
-    const double timeoutS = timeout.value_or(seconds * arrivalSlack + arrivalMarginS);
+    const double timeoutS = timeout.value_or(MoveTime::ArrivalTimeoutSeconds(seconds));
     const bool arrived = session.WaitFor(
         [target] {
             return zorvekDrv.RTData().CurrentPosition == target &&
@@ -306,17 +293,10 @@ void WriteSettings(BoundModule& module, const py::object& given)
     const TrajectoryData trajectory = controller.Trajectory();
     ReadValues(module, session, call);
     controller.KeepTrajectory(trajectory);
-    for (int i = 0; i < settingRegisters; ++i) {
-        if ((zorvekDrv.Registers().Register[i] & 0xFFF) != (sent.Register[i] & 0xFFF))
-            Fail(QString("module %1 did not take the settings (register %2 reads 0x%3, 0x%4 was "
-                         "sent)")
-                     .arg(module.Serial())
-                     .arg(i)
-                     .arg(zorvekDrv.Registers().Register[i], 3, 16, QChar('0'))
-                     .arg(sent.Register[i], 3, 16, QChar('0')));
-    }
-    if (controller.Settings().DriverName != DriverNameAsStored(name))
-        Fail(QString("module %1 did not take the name \"%2\"").arg(module.Serial(), name));
+    const QString notTaken = ValuesNotTaken(module.Serial(), sent, name, zorvekDrv.Registers(),
+                                            controller.Settings().DriverName);
+    if (!notTaken.isEmpty())
+        Fail(notTaken);
 }
 
 void SaveSettings(BoundModule& module, const QString& fileName)

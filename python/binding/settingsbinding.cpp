@@ -98,19 +98,8 @@ void WriteSettingsDict(const py::dict& values, const QString& fileName)
 
 QStringList SettingsFileProblems(const QString& fileName)
 {
-    QVector<SettingsProblem> problems =
-        SettingsCheck::CheckSettingsFile(fileName, SettingsLimits());
-    if (problems.isEmpty()) {
-        // A file with none of the keys would load as every default.
-        const SettingsCheck::FileReading reading =
-            SettingsCheck::ReadSettingsFile(fileName, SettingsLimits());
-        bool holdsSettings = false;
-        for (const SettingsCheck::KeyReading& key : reading.keys)
-            holdsSettings = holdsSettings || (key.verdict != SettingsCheck::Verdict::Defaulted &&
-                                              key.verdict != SettingsCheck::Verdict::MissingKept);
-        if (!holdsSettings)
-            problems.append({QString(), QString(), fileName + " holds no settings"});
-    }
+    const QVector<SettingsProblem> problems =
+        SettingsCheck::CheckSettingsFileToApply(fileName, SettingsLimits());
     QStringList lines;
     for (const SettingsProblem& problem : problems)
         lines.append(SettingsCheck::ProblemLine(problem));
