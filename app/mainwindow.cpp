@@ -115,22 +115,17 @@ void MainWindow::ConnectController()
     connect(controller, &ModuleController::trajectoryChanged, this, &MainWindow::ShowTargetPosition,
             Qt::DirectConnection);
     // The switches follow their boxes; a box counts as checked in any state but unchecked.
-    const struct
-    {
-        QCheckBox* box;
-        void (ModuleController::*set)(bool);
-    } switches[] = {
-        {ui->cbAutoApplyChanges, &ModuleController::SetAutoApply},
-        {ui->cbAutoUpdatePos, &ModuleController::SetAutoUpdatePosition},
-        {ui->cbAutoUpdatePWMs, &ModuleController::SetAutoUpdatePWM},
-    };
-    for (const auto& entry : switches) {
-        QCheckBox* box = entry.box;
-        const auto set = entry.set;
-        (controller->*set)(box->checkState() != Qt::Unchecked);
-        connect(box, &QCheckBox::stateChanged, controller,
-                [this, set](int state) { (controller->*set)(state != Qt::Unchecked); });
-    }
+    ModuleController* c = controller;
+    const auto checked = [](const QCheckBox* box) { return box->checkState() != Qt::Unchecked; };
+    c->SetAutoApply(checked(ui->cbAutoApplyChanges));
+    c->SetAutoUpdatePosition(checked(ui->cbAutoUpdatePos));
+    c->SetAutoUpdatePWM(checked(ui->cbAutoUpdatePWMs));
+    connect(ui->cbAutoApplyChanges, &QCheckBox::stateChanged, c,
+            [c](int state) { c->SetAutoApply(state != Qt::Unchecked); });
+    connect(ui->cbAutoUpdatePos, &QCheckBox::stateChanged, c,
+            [c](int state) { c->SetAutoUpdatePosition(state != Qt::Unchecked); });
+    connect(ui->cbAutoUpdatePWMs, &QCheckBox::stateChanged, c,
+            [c](int state) { c->SetAutoUpdatePWM(state != Qt::Unchecked); });
 }
 
 void MainWindow::SetVisitUsLink()
