@@ -294,10 +294,10 @@ void MainWindow::on_cbEnableAutoRunPosCtrl_toggled()
 {
     const bool autoRun = ui->cbEnableAutoRunPosCtrl->isChecked();
     ui->cbEnableAutoRun->setChecked(autoRun);
-    // A loaded block's change of mode is the controller's to send, once
-    // the block shows.
-    if (!echo.positionBlockLoad.IsRaised())
-        controller->SetAutoRunMode(autoRun);
+    // The fan-in has sent the block with the flag. A loaded block's change
+    // of mode is the controller's to send, once the block shows.
+    if (!autoRun && !echo.positionBlockLoad.IsRaised())
+        controller->LeaveAutoRun();
 }
 
 void MainWindow::on_sbVmax_valueChanged(int)

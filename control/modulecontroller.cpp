@@ -242,7 +242,7 @@ void ModuleController::ApplyModeChanges(const std::optional<DriverSettingsRecord
     if (!before)
         return;
     if (before->AutoRunMode && !Settings().AutoRunMode)
-        SetAutoRunMode(false);
+        LeaveAutoRun();
     if (before->PWMMode != Settings().PWMMode)
         SetDCMotorMode(Settings().PWMMode);
 }
@@ -332,26 +332,26 @@ void ModuleController::SetHome()
 
 void ModuleController::SetAutoRunMode(bool on)
 {
-    if (Settings().AutoRunMode != on) {
-        DriverSettingsRecord s = Settings();
-        s.AutoRunMode = on;
-        KeepDriverSettings(s);
-        emit settingsChanged();
-    }
-    if (!on) {
-        device.StopTrajectory();
-        device.SetHome();
-    }
+    DriverSettingsRecord s = Settings();
+    s.AutoRunMode = on;
+    KeepDriverSettings(s);
+    TrajectoryEdited();
+    if (!on)
+        LeaveAutoRun();
 }
 
 void ModuleController::SetBINxButtonsMode(bool on)
 {
-    if (Settings().BINxButtonsMode == on)
-        return;
     DriverSettingsRecord s = Settings();
     s.BINxButtonsMode = on;
     KeepDriverSettings(s);
-    emit settingsChanged();
+    TrajectoryEdited();
+}
+
+void ModuleController::LeaveAutoRun()
+{
+    device.StopTrajectory();
+    device.SetHome();
 }
 
 void ModuleController::TestButton(int button)

@@ -127,10 +127,14 @@ public:
     // "Set zero": the target goes to 0 first (177 with auto update), so that
     // the motor does not run off after the new home, then 179.
     void SetHome();
-    // Leaving auto-run stops the motor: a module left running on its own
-    // would keep turning (178, 179).
+    // The stand-alone modes of the position page: the flag goes out with the
+    // block (177, with auto update); leaving auto-run then stops the motor.
     void SetAutoRunMode(bool on);
     void SetBINxButtonsMode(bool on);
+    // Leaving auto-run stops the motor: a module left running on its own
+    // would keep turning (178, 179). For a front end whose edit has sent
+    // the block already.
+    void LeaveAutoRun();
     // button: 1 BIN1, 2 BIN2.
     void TestButton(int button);
 

@@ -224,6 +224,16 @@ private slots:
         }) << Codes{Command::setHome};
         QTest::newRow("leave auto-run") << Action([](C& c) { c.SetAutoRunMode(false); })
                                         << Codes{Command::stopTrajectory, Command::setHome};
+        QTest::newRow("leave auto-run with auto update") << Action([](C& c) {
+            c.SetAutoUpdatePosition(true);
+            c.SetAutoRunMode(false);
+            QVERIFY(!c.Settings().AutoRunMode);
+        }) << Codes{Command::writeTrajectory, Command::stopTrajectory, Command::setHome};
+        QTest::newRow("into BINx buttons mode with auto update") << Action([](C& c) {
+            c.SetAutoUpdatePosition(true);
+            c.SetBINxButtonsMode(true);
+            QVERIFY(c.Settings().BINxButtonsMode);
+        }) << Codes{Command::writeTrajectory};
         QTest::newRow("into DC-motor mode, duties set")
             << Action([](C& c) {
                    c.SetAutoUpdatePWM(true);
