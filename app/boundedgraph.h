@@ -67,6 +67,12 @@ public:
     const QStringList& Kinds() const { return kinds; }
     const QVector<KindRun>& KindRuns() const { return kindRuns; }
 
+    // The graph's legend icon, for a legend entry that draws itself.
+    void DrawLegendIcon(QCPPainter* painter, const QRectF& rect) const
+    {
+        drawLegendIcon(painter, rect);
+    }
+
     QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                            const QCPRange& inKeyRange = QCPRange()) const override;
 

@@ -24,9 +24,10 @@ public:
     // A report is on screen within this long: its chart's redraw waits at
     // most minIntervalMs, the window's paint at most one frame more.
     static constexpr int maxDelayMs = 100;
-    // 20 redraws a second: each costs about as much as everything else the
-    // window does for a second of reports, so no more than the delay needs.
-    static constexpr int minIntervalMs = 50;
+    // About 16 redraws a second: each costs about as much as everything else
+    // the window does for a second of reports, so no more than the delay
+    // needs.
+    static constexpr int minIntervalMs = 60;
     static_assert(minIntervalMs + FramePacer::minIntervalMs < maxDelayMs,
                   "a redraw and a frame must fit the delay, with time to draw");
 

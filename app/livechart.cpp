@@ -1,5 +1,10 @@
 #include "livechart.h"
 
+#include "boundedgraph.h"
+
+#include <QStaticText>
+#include <QtMath>
+
 namespace {
 // The bottom buffer, cleared to an opaque colour: it stays a pixmap without
 // alpha, which is copied rather than blended onto the window.
@@ -38,6 +43,42 @@ protected:
         return size;
     }
 
+    // Draws as QCPPlottableLegendItem does, with the name's layout kept:
+    // laying the text out again is most of an entry's redraw.
+    void draw(QCPPainter* painter) override
+    {
+        auto* graph = dynamic_cast<BoundedGraph*>(mPlottable);
+        if (!graph) {
+            QCPPlottableLegendItem::draw(painter);
+            return;
+        }
+        if (name.text() != mPlottable->name() || nameFont != getFont()) {
+            name.setText(mPlottable->name());
+            name.setTextFormat(Qt::PlainText);
+            name.setPerformanceHint(QStaticText::AggressiveCaching);
+            nameFont = getFont();
+            name.prepare(QTransform(), nameFont);
+        }
+        painter->setFont(nameFont);
+        painter->setPen(QPen(getTextColor()));
+        const QSize iconSize = mParentLegend->iconSize();
+        const QRect iconRect(mRect.topLeft(), iconSize);
+        painter->drawStaticText(
+            QPoint(mRect.x() + iconSize.width() + mParentLegend->iconTextPadding(), mRect.y()),
+            name);
+        painter->save();
+        painter->setClipRect(iconRect, Qt::IntersectClip);
+        graph->DrawLegendIcon(painter, iconRect);
+        painter->restore();
+        if (getIconBorderPen().style() != Qt::NoPen) {
+            painter->setPen(getIconBorderPen());
+            painter->setBrush(Qt::NoBrush);
+            const int halfPen = qCeil(painter->pen().widthF() * 0.5) + 1;
+            painter->setClipRect(mOuterRect.adjusted(-halfPen, -halfPen, halfPen, halfPen));
+            painter->drawRect(iconRect);
+        }
+    }
+
 private:
     struct Measure
     {
@@ -55,6 +96,8 @@ private:
     mutable Measure key{};
     mutable QSize size;
     mutable bool measured = false;
+    QStaticText name;
+    QFont nameFont;
 };
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "livereadout.h"
 
+#include "opaquebacking.h"
+
 #include <QEvent>
 #include <QSpinBox>
 
@@ -11,6 +13,8 @@ LiveReadout::LiveReadout(QSpinBox* box) : QObject(box), box(box)
             Apply();
     });
     box->installEventFilter(this);
+    // Each value repaints the box; over a backing, not the group around it.
+    PutOnOpaqueBacking(box);
 }
 
 void LiveReadout::Show(int value)

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -23,6 +24,19 @@ class LiveChartsTest : public QObject
     Q_OBJECT
 
 private:
+    // Counts the paint events a widget gets.
+    struct PaintCount : QObject
+    {
+        explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++count;
+            return QObject::eventFilter(watched, event);
+        }
+        int count = 0;
+    };
+
     std::unique_ptr<StatusFixture> fixture;
     std::unique_ptr<ExportAnswer> answer;
 
@@ -196,6 +210,23 @@ private slots:
         QCOMPARE(position->value(), zorvekDrv.RTData().CurrentPosition);
         QCOMPARE(speed->value(), zorvekDrv.RTData().CurrentSpeed);
         QCOMPARE(positionSets.count(), 2);
+    }
+
+    // A live value repaints its own box, never the group box around it,
+    // whose frame and title would otherwise be drawn again with each value.
+    void liveReadoutRepaintsOnlyItsBox()
+    {
+        ShowPageOf("PositionPlot");
+        QTest::qWait(3 * FramePacer::minIntervalMs); // the page's first paint
+        PaintCount group(Ui()->gbPositionControl);
+        QWidget* text = Ui()->sbCurPos->findChild<QLineEdit*>();
+        QVERIFY(text);
+        PaintCount box(text);
+
+        Feed(30);
+        QTRY_COMPARE(Ui()->sbCurPos->value(), zorvekDrv.RTData().CurrentPosition);
+        QTRY_VERIFY(box.count > 0);
+        QCOMPARE(group.count, 0);
     }
 
     // The legend entry of the required graph is measured again when its
