@@ -1,5 +1,7 @@
 #include "boundedgraph.h"
 
+#include "columnorder.h"
+
 #include <cmath>
 #include <limits>
 
@@ -245,4 +247,15 @@ void BoundedGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
     } else {
         lineData->append(QCPGraphData(intervalFirstPoint->key, intervalFirstPoint->value));
     }
+}
+
+void BoundedGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const
+{
+    if (mLineStyle != lsLine || !mKeyAxis || mKeyAxis->orientation() != Qt::Horizontal) {
+        QCPGraph::drawLinePlot(painter, lines);
+        return;
+    }
+    QVector<QPointF> ordered = lines;
+    ContinueThroughColumns(ordered);
+    QCPGraph::drawLinePlot(painter, ordered);
 }

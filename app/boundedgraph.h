@@ -77,6 +77,9 @@ public:
                            const QCPRange& inKeyRange = QCPRange()) const override;
 
 protected:
+    // Draws the sampled line with each column's lowest and highest point in
+    // the order that continues the line (ContinueThroughColumns).
+    void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
     void getOptimizedLineData(QVector<QCPGraphData>* lineData,
                               const QCPGraphDataContainer::const_iterator& begin,
                               const QCPGraphDataContainer::const_iterator& end) const override;

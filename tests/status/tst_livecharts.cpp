@@ -1,5 +1,6 @@
 #include "boundedgraph.h"
 #include "chartrefresh.h"
+#include "columnorder.h"
 #include "exportanswer.h"
 #include "framepacer.h"
 #include "livereadout.h"
@@ -552,6 +553,88 @@ private slots:
     }
 };
 
+// The order of each pixel column's lowest and highest point in a drawn line.
+class ColumnOrderTest : public QObject
+{
+    Q_OBJECT
+
+    using Line = QVector<QPointF>;
+
+private slots:
+    void continuesTheLine_data()
+    {
+        QTest::addColumn<Line>("line");
+        QTest::addColumn<Line>("drawn");
+        const double nan = std::nan("");
+        // y grows downwards: a falling line has growing y.
+        QTest::newRow("falling: high point first")
+            << Line{{0.5, 10}, {1.25, 14}, {1.75, 12}, {2.25, 16}, {2.75, 14}}
+            << Line{{0.5, 10}, {1.25, 12}, {1.75, 14}, {2.25, 14}, {2.75, 16}};
+        QTest::newRow("rising: as it came")
+            << Line{{0.5, 20}, {1.25, 18}, {1.75, 16}, {2.25, 14}, {2.75, 12}}
+            << Line{{0.5, 20}, {1.25, 18}, {1.75, 16}, {2.25, 14}, {2.75, 12}};
+        QTest::newRow("one point a column")
+            << Line{{0.5, 1}, {1.5, 9}, {2.5, 2}} << Line{{0.5, 1}, {1.5, 9}, {2.5, 2}};
+        QTest::newRow("three points in a column: as they came")
+            << Line{{0.5, 0}, {1.2, 9}, {1.25, 1}, {1.75, 9}}
+            << Line{{0.5, 0}, {1.2, 9}, {1.25, 1}, {1.75, 9}};
+        QTest::newRow("pair first in the line: nothing before it")
+            << Line{{0.25, 9}, {0.75, 1}, {1.5, 0}} << Line{{0.25, 9}, {0.75, 1}, {1.5, 0}};
+        QTest::newRow("after a gap") << Line{{0.5, nan}, {1.25, 9}, {1.75, 1}, {2.5, 0}}
+                                     << Line{{0.5, nan}, {1.25, 9}, {1.75, 1}, {2.5, 0}};
+    }
+
+    void continuesTheLine()
+    {
+        QFETCH(Line, line);
+        QFETCH(Line, drawn);
+        ContinueThroughColumns(line);
+        QCOMPARE(line.size(), drawn.size());
+        for (int i = 0; i < line.size(); ++i) {
+            const bool same = line[i].x() == drawn[i].x() &&
+                              (line[i].y() == drawn[i].y() ||
+                               (std::isnan(line[i].y()) && std::isnan(drawn[i].y())));
+            QVERIFY2(
+                same,
+                qPrintable(QString("point %1: %2,%3").arg(i).arg(line[i].x()).arg(line[i].y())));
+        }
+    }
+
+    // On screen: a line that falls is as thin as one that rises, with ten
+    // points and ten pixels of height in each pixel column it crosses.
+    void fallingLineAsThinAsRising()
+    {
+        auto inked = [](double slope) {
+            QCustomPlot plot;
+            plot.resize(300, 300);
+            auto* graph = new BoundedGraph(plot.xAxis, plot.yAxis, ChartLimits{15000, 15000});
+            graph->setPen(QPen(Qt::blue));
+            for (int i = 0; i < 3000; ++i)
+                graph->AddPoint(i, slope * (i - 1500));
+            plot.xAxis->setVisible(false);
+            plot.yAxis->setVisible(false);
+            plot.axisRect()->setAutoMargins(QCP::msNone);
+            plot.axisRect()->setMargins(QMargins());
+            plot.xAxis->setRange(0, 3000);
+            plot.yAxis->setRange(-150, 150);
+            const QImage picture = plot.toPixmap(300, 300).toImage();
+            // Ink: how far each pixel went from white to blue.
+            double ink = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x)
+                    ink += (255 - qRed(picture.pixel(x, y))) / 255.0;
+            }
+            return ink;
+        };
+        const double rising = inked(1.0);
+        const double falling = inked(-1.0);
+        QVERIFY(rising > 0);
+        QVERIFY2(falling < rising * 1.1,
+                 qPrintable(QString("ink falling %1, rising %2").arg(falling).arg(rising)));
+    }
+};
+
 ZORVEK_REGISTER_TEST(LiveChartsTest)
 ZORVEK_REGISTER_TEST(BlockSamplingTest)
+ZORVEK_REGISTER_TEST(ColumnOrderTest)
 #include "tst_livecharts.moc"
