@@ -44,7 +44,7 @@ bool ThinOlderPoints(QVector<QCPGraphData>& data, const ChartLimits& limits);
 class BoundedGraph : public QCPGraph
 {
 public:
-    static constexpr int blockPoints = 16;
+    static constexpr int blockPoints = 8;
 
     BoundedGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, ChartLimits limits);
 
