@@ -4,8 +4,8 @@
 #include <QVector>
 
 // Where a long run packs many points into one pixel column, the line's
-// sampling keeps the column's lowest and highest value and gives them in
-// that order, whichever came first. Drawn so, a falling line goes down and
+// sampling keeps the column's lowest and highest value and gives the lowest
+// first, whichever came first in the data. Drawn so, a falling line goes down and
 // up again within every column: it looks twice as bold as a rising one, and
 // a column the line crosses from top to bottom is stroked twice over.
 //
