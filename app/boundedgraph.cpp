@@ -59,8 +59,10 @@ void BoundedGraph::AddPoint(double key, double value)
     const bool spanValid = ValueSpanValid();
     // A point before the last one is inserted, which moves the later
     // points out of their blocks.
-    if (!mDataContainer->isEmpty() && key < (mDataContainer->constEnd() - 1)->key)
+    if (!mDataContainer->isEmpty() && key < (mDataContainer->constEnd() - 1)->key) {
         blockSpans.clear();
+        ++revision;
+    }
     mDataContainer->add(QCPGraphData(key, value));
     if (currentKind >= 0 && (kindRuns.isEmpty() || kindRuns.last().kind != currentKind))
         kindRuns.append(KindRun{key, currentKind});
@@ -82,6 +84,7 @@ void BoundedGraph::AddPoint(double key, double value)
 void BoundedGraph::ClearPoints()
 {
     mDataContainer->clear();
+    ++revision;
     haveValues = false;
     valueSpan = QCPRange();
     spanData = mDataContainer.data();
@@ -114,6 +117,7 @@ void BoundedGraph::ThinIfFull()
         points.append(*it);
     ThinOlderPoints(points, limits);
     mDataContainer->set(points, true);
+    ++revision;
     blockSpans.clear();
     if (spanValid) {
         spanSize = mDataContainer->size();
@@ -258,4 +262,38 @@ void BoundedGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lin
     QVector<QPointF> ordered = lines;
     ContinueThroughColumns(ordered);
     QCPGraph::drawLinePlot(painter, ordered);
+}
+
+bool BoundedGraph::IsPlainLine() const
+{
+    return mLineStyle == lsLine && mScatterStyle.isNone() && mBrush.style() == Qt::NoBrush &&
+           selection().isEmpty();
+}
+
+void BoundedGraph::DrawAll(QCPPainter* painter)
+{
+    const int from = drawFrom;
+    drawFrom = -1;
+    painter->save();
+    painter->setClipRect(DrawingArea());
+    applyDefaultAntialiasingHint(painter);
+    draw(painter);
+    painter->restore();
+    drawFrom = from;
+}
+
+void BoundedGraph::draw(QCPPainter* painter)
+{
+    if (drawFrom < 0 || !IsPlainLine()) {
+        QCPGraph::draw(painter);
+        return;
+    }
+    // A line needs two points; the first is the last one drawn before.
+    if (!mKeyAxis || !mValueAxis || mKeyAxis->range().size() <= 0 || dataCount() - drawFrom < 2)
+        return;
+    QVector<QPointF> lines;
+    getLines(&lines, QCPDataRange(drawFrom, dataCount()));
+    painter->setPen(mPen);
+    painter->setBrush(Qt::NoBrush);
+    drawLinePlot(painter, lines);
 }

@@ -73,10 +73,29 @@ public:
         drawLegendIcon(painter, rect);
     }
 
+    // For a picture that holds the graph as drawn before (HistoryPicture):
+    // from now on, draws only the points from index on; -1 draws them all.
+    void DrawFrom(int index) { drawFrom = index; }
+    // Draws all points, as the chart's layer does: in DrawingArea, with the
+    // graph's antialiasing.
+    void DrawAll(QCPPainter* painter);
+    QRect DrawingArea() const { return clipRect().translated(0, -1); }
+    // Whether the graph is drawn as a plain line: points that were drawn
+    // once look the same whenever they are drawn again at the same place.
+    // Not so while part of it is selected, or with a fill or markers.
+    bool IsPlainLine() const;
+    // Changes whenever points are removed, replaced or put before others:
+    // adding a point at the end keeps it, so the points below an earlier
+    // count stay the same while it does. Data changed past AddPoint show
+    // as HasOwnPoints() false.
+    int Revision() const { return revision; }
+    bool HasOwnPoints() const { return ValueSpanValid(); }
+
     QCPRange getValueRange(bool& foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                            const QCPRange& inKeyRange = QCPRange()) const override;
 
 protected:
+    void draw(QCPPainter* painter) override;
     // Draws the sampled line with each column's lowest and highest point in
     // the order that continues the line (ContinueThroughColumns).
     void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
@@ -112,4 +131,6 @@ private:
     QStringList kinds;
     QVector<KindRun> kindRuns;
     int currentKind = -1;
+    int revision = 0;
+    int drawFrom = -1;
 };

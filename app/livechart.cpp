@@ -1,6 +1,7 @@
 #include "livechart.h"
 
 #include "boundedgraph.h"
+#include "historypicture.h"
 
 #include <QStaticText>
 #include <QtMath>
@@ -17,6 +18,7 @@ public:
     }
 
     void clear(const QColor&) override { mBuffer.fill(background->color()); }
+    const QPaintDevice* Device() const { return &mBuffer; }
 
 private:
     const QBrush* background;
@@ -109,12 +111,22 @@ LiveChart::LiveChart(QWidget* parent) : QCustomPlot(parent)
     layer("overlay")->setMode(QCPLayer::lmLogical);
     // QCustomPlot makes its buffers on the first replot, keeping any that
     // are there already.
-    QSharedPointer<QCPAbstractPaintBuffer> buffer(
-        new OpaqueBuffer(viewport().size(), bufferDevicePixelRatio(), &mBackgroundBrush));
+    auto* opaque = new OpaqueBuffer(viewport().size(), bufferDevicePixelRatio(), &mBackgroundBrush);
+    QSharedPointer<QCPAbstractPaintBuffer> buffer(opaque);
     if (mPaintBuffers.isEmpty())
         mPaintBuffers.append(buffer);
     else
         mPaintBuffers[0] = buffer;
+    // On the graphs' layer ("main"), before any graph.
+    history = new HistoryPicture(this, [this, opaque]() -> const QPaintDevice* {
+        return !mPaintBuffers.isEmpty() && mPaintBuffers.first().data() == opaque ? opaque->Device()
+                                                                                  : nullptr;
+    });
+}
+
+int LiveChart::HistoryReuses() const
+{
+    return history->Reuses();
 }
 
 void LiveChart::paintEvent(QPaintEvent*)

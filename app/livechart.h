@@ -2,13 +2,16 @@
 
 #include <qcustomplot.h>
 
+class HistoryPicture;
+
 // The widget of both charts: a QCustomPlot whose picture is opaque.
 // QCustomPlot draws into a transparent buffer; on every paint the parents'
 // background is painted under it, the chart's own background is filled over
 // that, and the buffer is blended on top: three passes over each pixel. Here
 // the buffer is cleared to the chart's background instead, so a paint is a
 // single copy of the same picture. (A background pixmap is not drawn; these
-// charts have none.)
+// charts have none.) Its graphs' lines are drawn over a picture of what
+// they showed before, where that still fits (HistoryPicture).
 class LiveChart : public QCustomPlot
 {
     Q_OBJECT
@@ -21,6 +24,12 @@ public:
     // about a tenth of a live redraw.
     void KeepLegendSizes();
 
+    // Redraws that drew only the newest points over an earlier picture.
+    int HistoryReuses() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    HistoryPicture* history;
 };

@@ -17,7 +17,9 @@
 // virtual module itself) is measured over the given number of seconds, once
 // with the start page shown and once with the "Auto control" page (the
 // position chart) shown. The figure printed is CPU seconds per second of
-// data (reports decoded x 10 ms), in percent of one core.
+// data (reports decoded x 10 ms), in percent of one core; beside it, the
+// redraws of each chart a second and the share of position-chart redraws
+// that drew only the newest points over the picture of an earlier one.
 //
 //   bench_livecpu [seconds [hours]]   measured seconds per case (default 30);
 //                                     charts up to this many hours (default 24)
@@ -29,6 +31,7 @@
 
 #include "appglobals.h"
 #include "chartclock.h"
+#include "livechart.h"
 #include "mainwindow.h"
 #include "simulatedreports.h"
 #include "ui_mainwindow.h"
@@ -137,16 +140,18 @@ struct Figure
     double reportsPerSecond;
     double tempReplotsPerSecond;
     double posReplotsPerSecond;
+    double posReusedPercent;
 };
 
 Figure Measure(int seconds, const qint64& reportsShown, const int& tempReplots,
-               const int& posReplots)
+               const int& posReplots, const LiveChart* pos)
 {
     RunEventLoopFor(warmUpMs);
     const double cpuStart = ProcessCpuSeconds();
     const qint64 reportsStart = reportsShown;
     const int tempStart = tempReplots;
     const int posStart = posReplots;
+    const int reusedStart = pos->HistoryReuses();
     QElapsedTimer wall;
     wall.start();
     RunEventLoopFor(seconds * 1000);
@@ -155,8 +160,10 @@ Figure Measure(int seconds, const qint64& reportsShown, const int& tempReplots,
     const qint64 reports = reportsShown - reportsStart;
 
     const double dataSeconds = reports * reportPeriodMs / 1000.0;
+    const int posRedraws = posReplots - posStart;
     return Figure{100.0 * cpu / qMax(dataSeconds, 0.001), reports / wallSeconds,
-                  (tempReplots - tempStart) / wallSeconds, (posReplots - posStart) / wallSeconds};
+                  (tempReplots - tempStart) / wallSeconds, posRedraws / wallSeconds,
+                  100.0 * (pos->HistoryReuses() - reusedStart) / qMax(posRedraws, 1)};
 }
 
 VirtualModule& PlugModule()
@@ -228,8 +235,8 @@ int main(int argc, char* argv[])
 
         std::printf("window %dx%d, %d s measured per case\n", window.width(), window.height(),
                     seconds);
-        std::printf("%-8s %-14s %12s %10s %14s %14s\n", "charts", "page", "CPU/s data", "reports/s",
-                    "temp redraw/s", "pos redraw/s");
+        std::printf("%-8s %-14s %12s %10s %14s %14s %12s\n", "charts", "page", "CPU/s data",
+                    "reports/s", "temp redraw/s", "pos redraw/s", "pos reused");
         std::fflush(stdout);
 
         SetChartTimeSource(&filled);
@@ -256,10 +263,11 @@ int main(int argc, char* argv[])
             SetChartTimeSource(&continued);
             for (const Case& shown : cases) {
                 ui->tabMainTab->setCurrentWidget(shown.tab);
-                const Figure f = Measure(seconds, reportsShown, tempReplots, posReplots);
-                std::printf("%-8s %-14s %11.2f%% %10.1f %14.1f %14.1f\n", length.name, shown.page,
-                            f.cpuPercent, f.reportsPerSecond, f.tempReplotsPerSecond,
-                            f.posReplotsPerSecond);
+                const Figure f =
+                    Measure(seconds, reportsShown, tempReplots, posReplots, ui->PositionPlot);
+                std::printf("%-8s %-14s %11.2f%% %10.1f %14.1f %14.1f %11.0f%%\n", length.name,
+                            shown.page, f.cpuPercent, f.reportsPerSecond, f.tempReplotsPerSecond,
+                            f.posReplotsPerSecond, f.posReusedPercent);
                 std::fflush(stdout);
                 figures.push_back(f.cpuPercent);
                 const QString shots = qEnvironmentVariable("ZORVEK88_BENCH_SCREENSHOTS");
