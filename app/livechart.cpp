@@ -1,5 +1,6 @@
 #include "livechart.h"
 
+#include "axislabelpicture.h"
 #include "boundedgraph.h"
 #include "historypicture.h"
 

@@ -11,7 +11,8 @@ class HistoryPicture;
 // the buffer is cleared to the chart's background instead, so a paint is a
 // single copy of the same picture. (A background pixmap is not drawn; these
 // charts have none.) Its graphs' lines are drawn over a picture of what
-// they showed before, where that still fits (HistoryPicture).
+// they showed before, where that still fits (HistoryPicture), and its axis
+// labels from pictures (DrawAxisLabelFromPicture).
 class LiveChart : public QCustomPlot
 {
     Q_OBJECT

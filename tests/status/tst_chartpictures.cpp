@@ -1,3 +1,4 @@
+#include "axislabelpicture.h"
 #include "boundedgraph.h"
 #include "livechart.h"
 #include "testregistry.h"
@@ -67,34 +68,36 @@ struct Run
 };
 
 using Change = std::function<void(Run&)>;
+using LabelChange = std::function<void(QCustomPlot&)>;
+
+// Pixels that differ by more than an antialiased edge moved by half a
+// pixel can make them differ.
+int Unlike(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int unlike = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int most = qMax(qAbs(qRed(p) - qRed(q)),
+                                  qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))));
+            if (most > 128)
+                ++unlike;
+        }
+    }
+    return unlike;
+}
 } // namespace
 Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(LabelChange)
 
 // A long run's chart, redrawn over the picture of what it showed before,
 // against the same chart drawn from nothing.
 class HistoryPictureTest : public QObject
 {
     Q_OBJECT
-
-    // Pixels that differ by more than an antialiased edge moved by half a
-    // pixel can make them differ.
-    static int Unlike(const QImage& a, const QImage& b)
-    {
-        if (a.size() != b.size())
-            return a.width() * a.height();
-        int unlike = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y);
-                const QRgb q = b.pixel(x, y);
-                const int most = qMax(qAbs(qRed(p) - qRed(q)),
-                                      qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))));
-                if (most > 128)
-                    ++unlike;
-            }
-        }
-        return unlike;
-    }
 
 private slots:
     // Each change, made after a second of redraws that drew the newest
@@ -183,5 +186,84 @@ private slots:
     }
 };
 
+// Axis labels drawn from pictures: where and how QCustomPlot draws them.
+class AxisLabelPictureTest : public QObject
+{
+    Q_OBJECT
+
+    // A chart with a label on each of its four axes; labels: drawn from
+    // pictures.
+    static std::unique_ptr<QCustomPlot> Chart(bool labelPictures)
+    {
+        auto chart = std::make_unique<QCustomPlot>();
+        chart->resize(500, 320);
+        chart->xAxis->setLabel("time / mm:ss");
+        chart->yAxis->setLabel("Position / steps");
+        chart->xAxis2->setLabel("top");
+        chart->yAxis2->setLabel("Speed / steps/s");
+        chart->xAxis2->setVisible(true);
+        chart->yAxis2->setVisible(true);
+        chart->yAxis->setRange(-12345, 12345);
+        chart->show(); // its size reaches the layout
+        if (labelPictures) {
+            for (QCPAxis* axis : chart->axisRect()->axes())
+                DrawAxisLabelFromPicture(axis);
+        }
+        return chart;
+    }
+
+private slots:
+    void asQCustomPlotDrawsThem_data()
+    {
+        QTest::addColumn<LabelChange>("change");
+        QTest::newRow("as set") << LabelChange([](QCustomPlot&) {});
+        QTest::newRow("another text") << LabelChange(
+            [](QCustomPlot& chart) { chart.yAxis->setLabel("Required speed / steps/s"); });
+        QTest::newRow("another font") << LabelChange([](QCustomPlot& chart) {
+            QFont font = chart.xAxis->labelFont();
+            font.setPointSize(font.pointSize() + 4);
+            chart.xAxis->setLabelFont(font);
+            chart.yAxis2->setLabelFont(font);
+        });
+        QTest::newRow("another colour")
+            << LabelChange([](QCustomPlot& chart) { chart.yAxis->setLabelColor(Qt::blue); });
+        QTest::newRow("wider tick labels")
+            << LabelChange([](QCustomPlot& chart) { chart.yAxis->setRange(-1234567, 1234567); });
+        QTest::newRow("resized") << LabelChange([](QCustomPlot& chart) { chart.resize(420, 260); });
+        QTest::newRow("offset and padding") << LabelChange([](QCustomPlot& chart) {
+            chart.yAxis2->setOffset(7);
+            chart.xAxis->setLabelPadding(9);
+        });
+    }
+
+    // The same pixels as QCustomPlot's own text drawing, after a change
+    // that a picture taken before must follow; a click on a label reaches
+    // the same axis part.
+    void asQCustomPlotDrawsThem()
+    {
+        QFETCH(LabelChange, change);
+        auto pictures = Chart(true);
+        auto text = Chart(false);
+        pictures->replot();
+        for (QCustomPlot* chart : {pictures.get(), text.get()}) {
+            change(*chart);
+            chart->replot();
+        }
+        const QImage drawn = pictures->grab().toImage();
+        QCOMPARE(Unlike(drawn, text->grab().toImage()), 0);
+
+        for (QCPAxis* axis : pictures->axisRect()->axes()) {
+            QCPAxis* same = text->axisRect()->axes().at(pictures->axisRect()->axes().indexOf(axis));
+            for (int y = 0; y < drawn.height(); y += 2) {
+                for (int x = 0; x < drawn.width(); x += 2) {
+                    QVERIFY2(axis->getPartAt(QPointF(x, y)) == same->getPartAt(QPointF(x, y)),
+                             qPrintable(QString("%1,%2").arg(x).arg(y)));
+                }
+            }
+        }
+    }
+};
+
 ZORVEK_REGISTER_TEST(HistoryPictureTest)
-#include "tst_historypicture.moc"
+ZORVEK_REGISTER_TEST(AxisLabelPictureTest)
+#include "tst_chartpictures.moc"
