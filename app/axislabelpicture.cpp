@@ -208,6 +208,11 @@ private:
 };
 } // namespace
 
+bool DrawsAxisLabelFromPicture(QCPAxis* axis)
+{
+    return dynamic_cast<LabelPicturePainter*>(AxisPainterOf::Of(axis)) != nullptr;
+}
+
 void DrawAxisLabelFromPicture(QCPAxis* axis)
 {
     QCPAxisPainterPrivate*& painter = AxisPainterOf::Of(axis);

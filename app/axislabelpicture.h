@@ -9,3 +9,5 @@ class QCPAxis;
 // The label's place, and the axis's size in the layout, are QCustomPlot's
 // own; a picture for a file or a printer draws the text itself, as before.
 void DrawAxisLabelFromPicture(QCPAxis* axis);
+// Whether DrawAxisLabelFromPicture was applied to axis.
+bool DrawsAxisLabelFromPicture(QCPAxis* axis);

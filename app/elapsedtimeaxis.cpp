@@ -6,8 +6,9 @@ namespace {
 constexpr double secondsPerHour = 3600.0;
 const char* const minutesFormat = "%m:%s";
 const char* const hoursFormat = "%h:%m:%s";
-const char* const minutesLabel = "time / mm:ss";
-const char* const hoursLabel = "time / h:mm:ss";
+// QStrings made once: the label is set again on every change of the range.
+const QString minutesLabel = QStringLiteral("time / mm:ss");
+const QString hoursLabel = QStringLiteral("time / h:mm:ss");
 
 bool ReachesHours(const QCPRange& range)
 {

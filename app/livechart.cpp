@@ -123,6 +123,8 @@ LiveChart::LiveChart(QWidget* parent) : QCustomPlot(parent)
         return !mPaintBuffers.isEmpty() && mPaintBuffers.first().data() == opaque ? opaque->Device()
                                                                                   : nullptr;
     });
+    for (QCPAxis* axis : axisRect()->axes())
+        DrawAxisLabelFromPicture(axis);
 }
 
 int LiveChart::HistoryReuses() const

@@ -164,10 +164,18 @@ void ShowOnDisplay(QLCDNumber* lcd, const QString& text)
     lcd->display(text);
 }
 
-void ShowLines(QPlainTextEdit* pane, const QStringList& lines)
+// The fault lines of faultFlags, written only when the flags differ from
+// the ones shown: reading the pane's text back costs more than the rest of
+// a report's display.
+void ShowFaults(QPlainTextEdit* pane, int faultFlags)
 {
-    if (pane->toPlainText() == lines.join('\n'))
+    const char* const shownFlags = "shownFaultFlags";
+    const QVariant shown = pane->property(shownFlags);
+    if (shown.isValid() && shown.toInt() == faultFlags)
         return;
+    pane->setProperty(shownFlags, faultFlags);
+    const QStringList lines = faultFlags == 0 ? QStringList{QStringLiteral("No faults detected!")}
+                                              : FaultTexts(faultFlags);
     pane->clear();
     for (const QString& line : lines)
         pane->appendPlainText(line);
@@ -283,7 +291,9 @@ void MainWindow::DisplayRTData()
         ShowOnDisplay(ui->lcdVoltage, DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
     if (!ShowsAlready(ui->lcdTemperature, rt.FilteredTemperature))
         ShowOnDisplay(ui->lcdTemperature, DisplayText(ui->lcdTemperature, rt.FilteredTemperature));
-    ui->lblTrajCalcTickRate->setText(QString::asprintf("TCT rate: %d", rt.TickRate));
+    // Texts are built without format parsing: this runs a hundred times a
+    // second, and the labels ignore a text they already show.
+    ui->lblTrajCalcTickRate->setText(QStringLiteral("TCT rate: ") + QString::number(rt.TickRate));
 
     ui->cbInpBootloaderOverride->setChecked(rt.InpBootloaderOverride);
     ui->cbInpSleep->setChecked(rt.InpSleep);
@@ -292,26 +302,23 @@ void MainWindow::DisplayRTData()
     ui->cbInpBin1->setChecked(rt.InpBIN1);
     ui->cbInpBin2->setChecked(rt.InpBIN2);
     ui->cbInpEndSwitch->setChecked(rt.InpEndSwitch);
-    ui->btnRunStop->setText(rt.DriverEnabled ? "Stop" : "Run");
+    ui->btnRunStop->setText(rt.DriverEnabled ? QStringLiteral("Stop") : QStringLiteral("Run"));
 
     if (!rt.PowerOK) {
-        ui->lblFaultsStatus->setText("No motor power available.");
+        ui->lblFaultsStatus->setText(QStringLiteral("No motor power available."));
         ui->lblDriverStatus->setText(QString()); // unlike clear(), no repaint when already empty
     } else {
         // A code past the module's six is shown as unknown, never looked up.
         ui->lblDriverStatus->setText(DriverStatusText(rt.DriverStatus));
-        QStringList faults;
         if (rt.FaultFlags == 0) {
-            ui->lblFaultsStatus->setText("Driver OK");
-            faults << "No faults detected!";
+            ui->lblFaultsStatus->setText(QStringLiteral("Driver OK"));
             ui->frmStatus->hide();
         } else {
             ui->lblFaultsStatus->setText(
                 QString::asprintf("Fault no. 0x%0X detected", unsigned(rt.FaultFlags)));
-            faults << FaultTexts(rt.FaultFlags);
             ui->frmStatus->show();
         }
-        ShowLines(ui->pteFaults, faults);
+        ShowFaults(ui->pteFaults, rt.FaultFlags);
     }
 
     const int mode = rt.DriverMode;

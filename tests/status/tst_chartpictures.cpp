@@ -213,6 +213,14 @@ class AxisLabelPictureTest : public QObject
     }
 
 private slots:
+    // Every axis of a live chart.
+    void liveChartsDrawLabelsFromPictures()
+    {
+        LiveChart chart;
+        for (QCPAxis* axis : chart.axisRect()->axes())
+            QVERIFY(DrawsAxisLabelFromPicture(axis));
+    }
+
     void asQCustomPlotDrawsThem_data()
     {
         QTest::addColumn<LabelChange>("change");
