@@ -12,7 +12,14 @@ ChartRefresh::Clock& ClockFunction()
     return clock;
 }
 
-qint64 NowMs()
+} // namespace
+
+void ChartRefresh::SetClock(Clock clock)
+{
+    ClockFunction() = std::move(clock);
+}
+
+qint64 ChartRefresh::NowMs()
 {
     if (ClockFunction())
         return ClockFunction()();
@@ -21,11 +28,20 @@ qint64 NowMs()
         steady.start();
     return steady.elapsed();
 }
-} // namespace
 
-void ChartRefresh::SetClock(Clock clock)
+qint64 ChartRefresh::NextFrameMs(qint64 nowMs, qint64 lastMs)
 {
-    ClockFunction() = std::move(clock);
+    const auto frameAtOrAfter = [](qint64 ms) {
+        const qint64 frames = ms / minIntervalMs + (ms % minIntervalMs > 0 ? 1 : 0);
+        return frames * minIntervalMs;
+    };
+    const qint64 next = frameAtOrAfter(qMax(qint64(0), nowMs));
+    if (lastMs < 0)
+        return next;
+    // The frame after lastMs's. A change made late (its timer held up by
+    // other work) keeps to the frames: the next comes sooner, never less
+    // than half a frame later, instead of a whole frame late.
+    return qMax(next, frameAtOrAfter(lastMs + minIntervalMs / 2));
 }
 
 ChartRefresh::ChartRefresh(QCustomPlot* plot) : QObject(plot), plot(plot)
@@ -45,8 +61,7 @@ void ChartRefresh::Request()
     if (dueAtMs >= 0 || !plot->isVisible())
         return;
     const qint64 now = NowMs();
-    const qint64 next = lastRedrawMs < 0 ? now : lastRedrawMs + minIntervalMs;
-    dueAtMs = qMax(now, next);
+    dueAtMs = NextFrameMs(now, lastRedrawMs);
     Schedule(now);
 }
 

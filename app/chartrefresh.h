@@ -35,6 +35,13 @@ public:
     // through a run without waiting. nullptr restores the steady clock.
     using Clock = std::function<qint64()>;
     static void SetClock(Clock clock);
+    static qint64 NowMs();
+    // When a picture that last changed at lastMs (-1: never) may change
+    // again, at nowMs or later: a frame, a multiple of minIntervalMs on the
+    // clock, past the one of lastMs. The charts and the live boxes each have
+    // a timer; on the same frames they come due together, and the window
+    // shows the numbers and the chart in one paint instead of three.
+    static qint64 NextFrameMs(qint64 nowMs, qint64 lastMs);
 
     // Watches plot and lives as its child.
     explicit ChartRefresh(QCustomPlot* plot);

@@ -8,6 +8,9 @@
 LiveReadout::LiveReadout(QSpinBox* box) : QObject(box), box(box)
 {
     due.setSingleShot(true);
+    // As precise as the chart's redraw timer: both come due on the same
+    // frame (ChartRefresh::NextFrameMs) in one pass of the event loop.
+    due.setTimerType(Qt::PreciseTimer);
     connect(&due, &QTimer::timeout, this, [this] {
         if (pending && this->box->isVisible())
             Apply();
@@ -24,10 +27,11 @@ void LiveReadout::Show(int value)
     // Hidden: nothing to lay out until the Show event.
     if (!pending || due.isActive() || !box->isVisible())
         return;
-    const qint64 since = sinceApplied.isValid() ? sinceApplied.elapsed() : minIntervalMs;
-    // A timer even when due at once: the values of one receive tick are
-    // shown together.
-    due.start(int(qBound(qint64(0), minIntervalMs - since, qint64(minIntervalMs))));
+    // On the charts' frames; a timer even when due at once: the values of
+    // one receive tick are shown together.
+    const qint64 now = ChartRefresh::NowMs();
+    due.start(int(qBound(qint64(0), ChartRefresh::NextFrameMs(now, lastAppliedMs) - now,
+                         qint64(minIntervalMs))));
 }
 
 bool LiveReadout::eventFilter(QObject* watched, QEvent* event)
@@ -41,6 +45,6 @@ void LiveReadout::Apply()
 {
     pending = false;
     due.stop();
-    sinceApplied.start();
+    lastAppliedMs = ChartRefresh::NowMs();
     box->setValue(newest);
 }

@@ -2,7 +2,6 @@
 
 #include "chartrefresh.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -37,7 +36,7 @@ private:
 
     QSpinBox* box;
     QTimer due;
-    QElapsedTimer sinceApplied;
+    qint64 lastAppliedMs = -1; // on ChartRefresh's clock
     int newest = 0;
     bool pending = false;
 };

@@ -185,6 +185,7 @@ private:
     ChartRefresh* tempRefresh = nullptr;
     ChartRefresh* posRefresh = nullptr;
     qint32 rtReportCount = 0; // counted by DisplayRTData, never reset
+    int shownFaultFlags = -1; // the fault flags pteFaults shows; -1: none yet
     // Display pacing of the live position and speed (children of the boxes).
     LiveReadout* posReadout = nullptr;
     LiveReadout* speedReadout = nullptr;

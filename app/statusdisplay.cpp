@@ -167,13 +167,11 @@ void ShowOnDisplay(QLCDNumber* lcd, const QString& text)
 // The fault lines of faultFlags, written only when the flags differ from
 // the ones shown: reading the pane's text back costs more than the rest of
 // a report's display.
-void ShowFaults(QPlainTextEdit* pane, int faultFlags)
+void ShowFaults(QPlainTextEdit* pane, int faultFlags, int& shownFlags)
 {
-    const char* const shownFlags = "shownFaultFlags";
-    const QVariant shown = pane->property(shownFlags);
-    if (shown.isValid() && shown.toInt() == faultFlags)
+    if (shownFlags == faultFlags)
         return;
-    pane->setProperty(shownFlags, faultFlags);
+    shownFlags = faultFlags;
     const QStringList lines = faultFlags == 0 ? QStringList{QStringLiteral("No faults detected!")}
                                               : FaultTexts(faultFlags);
     pane->clear();
@@ -318,7 +316,7 @@ void MainWindow::DisplayRTData()
                 QString::asprintf("Fault no. 0x%0X detected", unsigned(rt.FaultFlags)));
             ui->frmStatus->show();
         }
-        ShowFaults(ui->pteFaults, rt.FaultFlags);
+        ShowFaults(ui->pteFaults, rt.FaultFlags, shownFaultFlags);
     }
 
     const int mode = rt.DriverMode;

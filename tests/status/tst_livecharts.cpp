@@ -176,8 +176,11 @@ private slots:
             QVERIFY2(shown != redrawsAt.end() && *shown - arrived <= allowedMs,
                      qPrintable(QString("report at %1 ms").arg(arrived)));
         }
+        // At the pace of the frames, never two in one: no more than about
+        // 30 redraws in any second.
+        QVERIFY(redrawsAt.size() <= runMs / ChartRefresh::minIntervalMs + 2);
         for (int i = 1; i < redrawsAt.size(); ++i)
-            QVERIFY(redrawsAt[i] - redrawsAt[i - 1] >= ChartRefresh::minIntervalMs);
+            QVERIFY(redrawsAt[i] - redrawsAt[i - 1] >= ChartRefresh::minIntervalMs / 2);
     }
 
     // The live position and speed on screen follow the reports at the
@@ -474,6 +477,39 @@ private slots:
     }
 };
 
+// The frames on which charts are redrawn and live values shown.
+class ChartFramesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nextFrame_data()
+    {
+        QTest::addColumn<qint64>("nowMs");
+        QTest::addColumn<qint64>("lastMs");
+        QTest::addColumn<qint64>("frameMs");
+        const qint64 frame = ChartRefresh::minIntervalMs;
+        QTest::newRow("never drawn: the next frame") << frame + 10 << qint64(-1) << 2 * frame;
+        QTest::newRow("never drawn, on a frame") << 2 * frame << qint64(-1) << 2 * frame;
+        QTest::newRow("drawn on a frame: the one after") << 2 * frame + 5 << 2 * frame << 3 * frame;
+        QTest::newRow("drawn on the frame now: not twice") << 2 * frame << 2 * frame << 3 * frame;
+        QTest::newRow("drawn late: the frame after, half a frame on")
+            << 2 * frame + 20 << 2 * frame + 15 << 3 * frame;
+        QTest::newRow("drawn very late: a frame skipped")
+            << 2 * frame + 45 << 2 * frame + 40 << 4 * frame;
+        QTest::newRow("long since drawn: the next frame")
+            << 7 * frame + 1 << 2 * frame << 8 * frame;
+    }
+
+    void nextFrame()
+    {
+        QFETCH(qint64, nowMs);
+        QFETCH(qint64, lastMs);
+        QFETCH(qint64, frameMs);
+        QCOMPARE(ChartRefresh::NextFrameMs(nowMs, lastMs), frameMs);
+    }
+};
+
 // The graph's block sampling against QCPGraph's own: the same line points.
 class BlockSamplingTest : public QObject
 {
@@ -635,6 +671,7 @@ private slots:
 };
 
 ZORVEK_REGISTER_TEST(LiveChartsTest)
+ZORVEK_REGISTER_TEST(ChartFramesTest)
 ZORVEK_REGISTER_TEST(BlockSamplingTest)
 ZORVEK_REGISTER_TEST(ColumnOrderTest)
 #include "tst_livecharts.moc"
