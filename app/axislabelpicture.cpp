@@ -57,8 +57,10 @@ public:
 
     void draw(QCPPainter* painter) override
     {
+        // Before the first layout the axis has no length to take a picture
+        // along.
         if (label.isEmpty() || painter->modes().testFlag(QCPPainter::pmNoCaching) ||
-            !painter->transform().isIdentity()) {
+            !painter->transform().isIdentity() || axisRect.isEmpty()) {
             QCPAxisPainterPrivate::draw(painter);
             return;
         }

@@ -97,7 +97,7 @@ void HistoryPicture::draw(QCPPainter* painter)
         plain = plain && graph->IsPlainLine() && graph->HasOwnPoints() &&
                 graph->DrawingArea() == graphs.first()->DrawingArea();
     }
-    if (!plain) {
+    if (!plain || graphs.first()->DrawingArea().isEmpty()) {
         pictureArea = QRect();
         lastRedraw.clear();
         return;
