@@ -10,13 +10,15 @@
 class QCustomPlot;
 
 // Redraws one chart at the pace of the eye, not of the data. Points may
-// arrive a hundred times a second; the chart is redrawn at most once per
-// minIntervalMs, and not at all while it is not on screen (its tab page
-// hidden): it is redrawn once when it shows. Every point is still added to
-// the chart as it comes; only the picture waits, never longer than
-// minIntervalMs. However long the run, the newest pixel column changes with
-// nearly every report (its lowest and highest values, the line to the
-// newest point), so the pace does not slow down as the time axis grows.
+// arrive a hundred times a second; the chart is redrawn on frames
+// minIntervalMs apart (NextFrameMs), at most once a frame, and not at all
+// while it is not on screen (its tab page hidden): it is redrawn once when
+// it shows. Every point is still added to the chart as it comes; only the
+// picture waits, for the next frame: no longer than minIntervalMs while
+// the redraws keep to their frames. However long the run, the newest pixel
+// column changes with nearly every report (its lowest and highest values,
+// the line to the newest point), so the pace does not slow down as the
+// time axis grows.
 class ChartRefresh : public QObject
 {
     Q_OBJECT
