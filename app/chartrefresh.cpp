@@ -1,5 +1,7 @@
 #include "chartrefresh.h"
 
+#include "livechart.h"
+
 #include <qcustomplot.h>
 
 #include <QElapsedTimer>
@@ -110,8 +112,11 @@ void ChartRefresh::Redraw()
     dueAtMs = -1;
     due.stop();
     lastRedrawMs = NowMs();
-    // Queued refresh: the picture reaches the screen with the window's next
-    // paint, together with whatever else changed, instead of an immediate
-    // repaint of its own.
-    plot->replot(QCustomPlot::rpQueuedRefresh);
+    // Queued: the picture reaches the screen with the window's next paint,
+    // together with whatever else changed, instead of an immediate repaint
+    // of its own.
+    if (auto* live = qobject_cast<LiveChart*>(plot))
+        live->Redraw();
+    else
+        plot->replot(QCustomPlot::rpQueuedRefresh);
 }

@@ -27,8 +27,8 @@ double AxisDrift(const QCPAxis* axis, const QCPRange& then, const QCPRange& now,
 }
 } // namespace
 
-HistoryPicture::HistoryPicture(QCustomPlot* plot, LiveDevice liveDevice)
-    : QCPLayerable(plot), liveDevice(std::move(liveDevice))
+HistoryPicture::HistoryPicture(QCustomPlot* plot, IsLive isLive)
+    : QCPLayerable(plot), isLive(std::move(isLive))
 {
 }
 
@@ -92,7 +92,7 @@ void HistoryPicture::draw(QCPPainter* painter)
     const QVector<BoundedGraph*> graphs = Graphs();
     for (BoundedGraph* graph : graphs)
         graph->DrawFrom(-1);
-    bool plain = !graphs.isEmpty() && liveDevice && painter->device() == liveDevice();
+    bool plain = !graphs.isEmpty() && isLive && isLive(painter->device());
     for (const BoundedGraph* graph : graphs) {
         plain = plain && graph->IsPlainLine() && graph->HasOwnPoints() &&
                 graph->DrawingArea() == graphs.first()->DrawingArea();

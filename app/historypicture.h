@@ -31,10 +31,10 @@ class HistoryPicture : public QCPLayerable
 public:
     static constexpr double maxDriftPixels = 0.5;
 
-    // liveDevice: the paint device of plot's own buffer; only redraws into
-    // it use the picture.
-    using LiveDevice = std::function<const QPaintDevice*()>;
-    HistoryPicture(QCustomPlot* plot, LiveDevice liveDevice);
+    // isLive: whether a paint device shows plot on screen (its window or its
+    // own buffer); only redraws onto one use the picture.
+    using IsLive = std::function<bool(const QPaintDevice*)>;
+    HistoryPicture(QCustomPlot* plot, IsLive isLive);
 
     // Redraws that used a picture taken by an earlier one.
     int Reuses() const { return reuses; }
@@ -65,7 +65,7 @@ private:
     static double Drift(const QVector<Shown>& then, const QVector<Shown>& now);
     void Take(QCPPainter* painter, const QVector<BoundedGraph*>& graphs, const QRect& area);
 
-    LiveDevice liveDevice;
+    IsLive isLive;
     QImage picture;
     QRect pictureArea; // empty: no picture
     QVector<Shown> inPicture;

@@ -7,10 +7,9 @@
 #include <QStaticText>
 #include <QtMath>
 
-namespace {
 // The bottom buffer, cleared to an opaque colour: it stays a pixmap without
 // alpha, which is copied rather than blended onto the window.
-class OpaqueBuffer : public QCPPaintBufferPixmap
+class LiveChart::OpaqueBuffer : public QCPPaintBufferPixmap
 {
 public:
     OpaqueBuffer(const QSize& size, double devicePixelRatio, const QBrush* background)
@@ -19,11 +18,18 @@ public:
     }
 
     void clear(const QColor&) override { mBuffer.fill(background->color()); }
+    // A replot draws every layer into the buffer before it returns.
+    void donePainting() override { holdsLatest = true; }
     const QPaintDevice* Device() const { return &mBuffer; }
+
+    // Whether the last redraw went into the buffer, not onto the window.
+    bool holdsLatest = false;
 
 private:
     const QBrush* background;
 };
+
+namespace {
 // A plottable's legend entry whose size is measured again only when what it
 // depends on changed; it draws as QCPPlottableLegendItem does.
 class SizedLegendItem : public QCPPlottableLegendItem
@@ -112,16 +118,17 @@ LiveChart::LiveChart(QWidget* parent) : QCustomPlot(parent)
     layer("overlay")->setMode(QCPLayer::lmLogical);
     // QCustomPlot makes its buffers on the first replot, keeping any that
     // are there already.
-    auto* opaque = new OpaqueBuffer(viewport().size(), bufferDevicePixelRatio(), &mBackgroundBrush);
-    QSharedPointer<QCPAbstractPaintBuffer> buffer(opaque);
+    buffer = new OpaqueBuffer(viewport().size(), bufferDevicePixelRatio(), &mBackgroundBrush);
+    QSharedPointer<QCPAbstractPaintBuffer> shared(buffer);
     if (mPaintBuffers.isEmpty())
-        mPaintBuffers.append(buffer);
+        mPaintBuffers.append(shared);
     else
-        mPaintBuffers[0] = buffer;
-    // On the graphs' layer ("main"), before any graph.
-    history = new HistoryPicture(this, [this, opaque]() -> const QPaintDevice* {
-        return !mPaintBuffers.isEmpty() && mPaintBuffers.first().data() == opaque ? opaque->Device()
-                                                                                  : nullptr;
+        mPaintBuffers[0] = shared;
+    // On the graphs' layer ("main"), before any graph. What the window
+    // shows, from its paint or from the buffer, may use the picture.
+    history = new HistoryPicture(this, [this](const QPaintDevice* device) {
+        const bool ownBuffer = !mPaintBuffers.isEmpty() && mPaintBuffers.first().data() == buffer;
+        return device == this || (ownBuffer && device == buffer->Device());
     });
     for (QCPAxis* axis : axisRect()->axes())
         DrawAxisLabelFromPicture(axis);
@@ -132,13 +139,28 @@ int LiveChart::HistoryReuses() const
     return history->Reuses();
 }
 
+void LiveChart::Redraw()
+{
+    emit beforeReplot();
+    buffer->holdsLatest = false;
+    update();
+    emit afterReplot();
+}
+
 void LiveChart::paintEvent(QPaintEvent*)
 {
     QCPPainter painter(this);
     if (!painter.isActive())
         return;
-    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : qAsConst(mPaintBuffers))
-        buffer->draw(&painter);
+    if (buffer->holdsLatest) {
+        for (const QSharedPointer<QCPAbstractPaintBuffer>& layers : qAsConst(mPaintBuffers))
+            layers->draw(&painter);
+        return;
+    }
+    // As a replot draws into the buffer: cleared to the background, then
+    // the layout and every layer.
+    painter.fillRect(mViewport, mBackgroundBrush.color());
+    draw(&painter);
 }
 
 void LiveChart::KeepLegendSizes()

@@ -55,12 +55,21 @@ struct Run
         }
     }
 
+    // As the window's live redraws do: onto the window, with its paint.
+    void Redraw()
+    {
+        // Painted once on screen (at once when it is).
+        QTest::qWaitForWindowExposed(chart.get());
+        chart->Redraw();
+        chart->repaint();
+    }
+
     // Reports as they come for a second, with a redraw every 60 ms.
     void GoOn(int redraws = 16)
     {
         for (int i = 0; i < redraws; ++i) {
             Feed(6);
-            chart->replot();
+            Redraw();
         }
     }
 
@@ -155,7 +164,7 @@ private slots:
         change(run);
         const int reuses = run.chart->HistoryReuses();
         run.Feed(6);
-        run.chart->replot();
+        run.Redraw();
         QCOMPARE(run.chart->HistoryReuses() > reuses, reused);
 
         // The same points, ranges and changes, drawn once.
@@ -168,6 +177,36 @@ private slots:
 
         const int unlike = Unlike(run.Shown(), anew.Shown());
         QVERIFY2(unlike <= 12, qPrintable(QString("%1 pixels unlike").arg(unlike)));
+    }
+
+    // A live redraw draws onto the window, QCustomPlot's own replot (a drag,
+    // a zoom, a new size) into its buffer: whichever came last, the window
+    // shows the chart as it is, the same as the other way would (up to the
+    // rounding of antialiased edges on another pixel format).
+    void windowAndBufferAlike()
+    {
+        Run run(1);
+        Run anew(1);
+        const auto drawBoth = [&](const Change& change) {
+            change(run);
+            run.Redraw();
+            change(anew);
+            anew.chart->replot();
+        };
+        drawBoth([](Run& r) { r.Feed(600); });
+        QCOMPARE(Unlike(run.Shown(), anew.Shown()), 0);
+
+        for (Run* r : {&run, &anew}) {
+            r->chart->xAxis->moveRange(-5);
+            r->chart->replot();
+        }
+        QCOMPARE(Unlike(run.Shown(), anew.Shown()), 0);
+
+        drawBoth([](Run& r) {
+            r.Feed(600, 300);
+            r.chart->xAxis->moveRange(5);
+        });
+        QCOMPARE(Unlike(run.Shown(), anew.Shown()), 0);
     }
 
     // A picture for a file is drawn from the points alone, at its own size.
