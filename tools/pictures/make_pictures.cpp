@@ -271,7 +271,7 @@ QImage makeLogo()
 // ---------------------------------------------------------------------------
 // Timing picture, 220 x 150, shown unscaled. The application lays four value
 // labels over it; the rectangles below are kept free of drawing and each has
-// its interval's name drawn next to it (see release/make-pictures for the map).
+// its interval's name drawn next to it (see scripts/make-pictures for the map).
 
 namespace Timing {
 const QRect tonLabel(0, 0, 70, 18);
