@@ -1,9 +1,9 @@
 #include "device/zorvekdrv.h"
 
+#include "device/linkdelay.h"
 #include "device/logger.h"
 #include "device/operatorprompt.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 // The one device object of the process.
@@ -83,10 +83,7 @@ void ZorvekDRV::ResumeReceiving()
 
 void ZorvekDRV::DelayMs(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!clock.hasExpired(ms)) {
-    }
+    ZorvekLinkDelayMs(ms);
 }
 
 void ZorvekDRV::Log(const QString& line)

@@ -1,12 +1,16 @@
 #include "virtualbus.h"
 
+#include "device/linkdelay.h"
+
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <thread>
 
 // One open handle: hidapi's opaque device type.
 struct hid_device_
@@ -497,3 +501,14 @@ HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* /*dev*/)
 }
 
 } // extern "C"
+
+// The device's pauses between requests, on the bus clock. With the manual
+// clock the modules' time moves only as the test steps it, so a pause is
+// over at once; with the real clock the thread sleeps instead of spinning,
+// which leaves the processor to other programs.
+void ZorvekLinkDelayMs(int ms)
+{
+    if (ms <= 0 || VirtualBus::IsManualClock())
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
