@@ -1,7 +1,7 @@
 // The start-up reference for the window: a plain Qt main window holding the
 // same form (the generated Ui::MainWindow, pictures and all), shown at once,
 // with none of the application's start-up work. Compare the time to the
-// first mapped window with gui-idle-probe (see README, "Benchmarks").
+// first mapped window with gui-idle-probe (see docs/figures.md, "Start-up").
 //
 //   bench_plainform      run from build/ so that release/ pictures are found
 
