@@ -150,12 +150,12 @@ void ZorvekDRV::CalcPWMSettings()
     pwm.BReverse = pwm.DutyB > 0 ? 0 : -pwm.DutyB;
 }
 
-void ZorvekDRV::WritePWM()
+bool ZorvekDRV::WritePWM()
 {
     const QVector<SettingsProblem> problems = SettingsCheck::CheckPWM(pwm);
     if (!problems.isEmpty()) {
         Log("PWM values not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
-        return;
+        return false;
     }
     outputReport[OutputReport::commandCode] = Command::writePWM;
     PutLE32(outputReport, OutputReport::pwmPeriod, quint32(pwm.Period));
@@ -164,14 +164,15 @@ void ZorvekDRV::WritePWM()
     outputReport[OutputReport::pwmBForward] = static_cast<unsigned char>(pwm.BForward);
     outputReport[OutputReport::pwmBReverse] = static_cast<unsigned char>(pwm.BReverse);
     SendHIDReport();
+    return true;
 }
 
-void ZorvekDRV::WriteTrajectory()
+bool ZorvekDRV::WriteTrajectory()
 {
     const QVector<SettingsProblem> problems = SettingsCheck::CheckTrajectory(trajectory);
     if (!problems.isEmpty()) {
         Log("Trajectory not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
-        return;
+        return false;
     }
     outputReport[OutputReport::commandCode] = Command::writeTrajectory;
     unsigned char modeFlags = 0;
@@ -196,6 +197,7 @@ void ZorvekDRV::WriteTrajectory()
     PutLE32(outputReport, OutputReport::trajBIN2Steps, quint32(trajectory.BIN2Steps));
     PutLE32(outputReport, OutputReport::trajRequestedSpeed, quint32(trajectory.RequestedSpeed));
     SendHIDReport();
+    return true;
 }
 
 void ZorvekDRV::TestButtons(int button)

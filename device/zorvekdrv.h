@@ -288,8 +288,12 @@ public:
     int SetStepFrequency(int frequency);
     void CalcPWMSettings();
     // Both send nothing, with a log line, for a value outside its valid set.
-    void WritePWM();
-    void WriteTrajectory();
+    // False, with a log line naming the fields, when a value is outside its
+    // valid set: nothing is sent.
+    bool WritePWM();
+    // False, with a log line naming the fields, when a value is outside its
+    // valid set: nothing is sent.
+    bool WriteTrajectory();
     // button: 0 none, 1 BIN1, 2 BIN2
     void TestButtons(int button);
     void ResetFaults();

@@ -258,8 +258,13 @@ private slots:
         // --settings reads the module's values first; the module falls
         // silent after that, so the read-back is what does not come.
         QTest::newRow("driver values that do not come")
-            << QStringList{"--settings", Path("full.zvs"), "--get-settings", Path("late.zvs")}
+            << QStringList{"--settings", Path("driver.zvs"), "--get-settings", Path("late.zvs")}
             << silent << 3 << "did not answer the read-back";
+        // The trajectory goes out around where the motor stands, which a
+        // silent module does not say.
+        QTest::newRow("trajectory without real-time data")
+            << QStringList{"--settings", Path("full.zvs")} << silent << 3
+            << "sent no real-time data";
         QTest::newRow("unplugged during a move")
             << QStringList{"--position", "100000", "--wait"}
             << QStringList{"ZORVEK88_SIM_UNPLUG_AFTER_MS=300"} << 2 << "was lost during --position";
@@ -298,6 +303,9 @@ private slots:
         WriteFile(Path("empty.zvs"), "");
         WriteFile(Path("notes.txt"), "Axis 4 runs at 1200 steps/s.\n");
         QVERIFY(RunTool({"--get-settings", Path("full.zvs")}).exitCode == 0);
+        QFile::remove(Path("driver.zvs"));
+        QVERIFY(QFile::copy(Path("full.zvs"), Path("driver.zvs")));
+        QSettings(Path("driver.zvs"), QSettings::IniFormat).remove("TrajectorySettings");
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, environment);
         QFETCH(int, exitCode);

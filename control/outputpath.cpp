@@ -1,4 +1,4 @@
-#include "outputpath.h"
+#include "control/outputpath.h"
 
 #include <QDir>
 #include <QFileInfo>
