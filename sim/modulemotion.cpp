@@ -190,6 +190,20 @@ void VirtualModule::TakeTrajectory(const ReceivedCommand& command)
     t.bin1Steps = std::int32_t(LE32(report, OutputReport::trajBIN1Steps));
     t.bin2Steps = std::int32_t(LE32(report, OutputReport::trajBIN2Steps));
     t.requestedSpeed = std::int32_t(LE32(report, OutputReport::trajRequestedSpeed));
+    // The trajectory generator's settings are the ones the other-settings
+    // reply (136) answers and command 130 stores.
+    OtherSettings& other = workingOtherSettings;
+    if (config.fixedValues & fixedMaxSpeed)
+        t.maxSpeed = std::uint32_t(other.maxSpeed);
+    other.maxSpeed = std::int32_t(t.maxSpeed);
+    other.maxAccel = std::int32_t(t.maxAccel);
+    other.maxDecel = std::int32_t(t.maxDecel);
+    other.switchFlags =
+        std::uint8_t((t.endSwitchEnabled ? InputReport::otherSwitchEnable : 0) |
+                     (t.ncTypeSwitch ? InputReport::otherSwitchNCType : 0) |
+                     (t.invertDirection ? InputReport::otherSwitchInvertDirection : 0));
+    other.bin1Steps = t.bin1Steps;
+    other.bin2Steps = t.bin2Steps;
 
     if (motion.dcMotorMode)
         return;
@@ -263,6 +277,13 @@ void VirtualModule::SetHome()
     // 0 just before, and the motor then stands on it.
     motion.motor.SetPosition(0.0);
     config.live.position = 0;
+}
+
+void VirtualModule::HoldTarget(std::int32_t target)
+{
+    motion.trajectory.target = target;
+    config.live.position = target;
+    motion.motor.SetPosition(target);
 }
 
 void VirtualModule::TakeMotorPosition()
