@@ -190,20 +190,11 @@ void VirtualModule::TakeTrajectory(const ReceivedCommand& command)
     t.bin1Steps = std::int32_t(LE32(report, OutputReport::trajBIN1Steps));
     t.bin2Steps = std::int32_t(LE32(report, OutputReport::trajBIN2Steps));
     t.requestedSpeed = std::int32_t(LE32(report, OutputReport::trajRequestedSpeed));
-    // The trajectory generator's settings are the ones the other-settings
-    // reply (136) answers and command 130 stores.
-    OtherSettings& other = workingOtherSettings;
+    // A module that does not take MaxSpeed runs on its own.
     if (config.fixedValues & fixedMaxSpeed)
-        t.maxSpeed = std::uint32_t(other.maxSpeed);
-    other.maxSpeed = std::int32_t(t.maxSpeed);
-    other.maxAccel = std::int32_t(t.maxAccel);
-    other.maxDecel = std::int32_t(t.maxDecel);
-    other.switchFlags =
-        std::uint8_t((t.endSwitchEnabled ? InputReport::otherSwitchEnable : 0) |
-                     (t.ncTypeSwitch ? InputReport::otherSwitchNCType : 0) |
-                     (t.invertDirection ? InputReport::otherSwitchInvertDirection : 0));
-    other.bin1Steps = t.bin1Steps;
-    other.bin2Steps = t.bin2Steps;
+        t.maxSpeed = std::uint32_t(workingOtherSettings.maxSpeed);
+    if (config.trajectoryAnswered)
+        TakeOtherSettings(t);
 
     if (motion.dcMotorMode)
         return;
@@ -226,6 +217,20 @@ void VirtualModule::TakeTrajectory(const ReceivedCommand& command)
         motion.motor.MoveTo(t.target, TrajectoryProfile());
         MarkDriving();
     }
+}
+
+void VirtualModule::TakeOtherSettings(const ModuleMotion::Trajectory& t)
+{
+    OtherSettings& other = workingOtherSettings;
+    other.maxSpeed = std::int32_t(t.maxSpeed);
+    other.maxAccel = std::int32_t(t.maxAccel);
+    other.maxDecel = std::int32_t(t.maxDecel);
+    other.switchFlags =
+        std::uint8_t((t.endSwitchEnabled ? InputReport::otherSwitchEnable : 0) |
+                     (t.ncTypeSwitch ? InputReport::otherSwitchNCType : 0) |
+                     (t.invertDirection ? InputReport::otherSwitchInvertDirection : 0));
+    other.bin1Steps = t.bin1Steps;
+    other.bin2Steps = t.bin2Steps;
 }
 
 MotorModel::Profile VirtualModule::TrajectoryProfile() const

@@ -109,6 +109,10 @@ public:
         // sends (FixedValue bits): a write it does not take, as its
         // read-back shows.
         unsigned fixedValues = 0;
+        // Command 177 also sets the trajectory settings the other-settings
+        // reply answers and command 130 stores. Off, the reply keeps what
+        // the module started with, whatever 177 sent.
+        bool trajectoryAnswered = false;
     };
 
     enum FixedValue : unsigned
@@ -310,6 +314,8 @@ private:
     void SetDriverEnabled(bool enable, std::int64_t nowUs);
     void TakePwm(const ReceivedCommand& command);
     void TakeTrajectory(const ReceivedCommand& command);
+    // Where config.trajectoryAnswered: 177's settings into the other settings.
+    void TakeOtherSettings(const ModuleMotion::Trajectory& t);
     MotorModel::Profile TrajectoryProfile() const;
     void StartAutoRun();
     void StartBinMove(std::int32_t steps);
