@@ -94,6 +94,9 @@ VirtualModule& PlugModule(int number)
         other.switchFlags =
             std::uint8_t(IntFromEnvironment("ZORVEK88_SIM_SWITCH_FLAGS", other.switchFlags));
         config.fixedValues = FixedValuesFromEnvironment();
+        // ZORVEK88_SIM_TRAJECTORY_ANSWERED=1: command 177 also sets the
+        // trajectory settings the other-settings reply answers.
+        config.trajectoryAnswered = IntFromEnvironment("ZORVEK88_SIM_TRAJECTORY_ANSWERED", 0) != 0;
     }
     config.live.SetVoltage(startSupplyVolts);
     VirtualModule& module = VirtualBus::Plug(config);
