@@ -168,9 +168,12 @@ public:
     // ZORVEK88_SIM_MODE_BYTE, _STEP_MODE, _MAX_SPEED... set them.
     void Store(std::optional<int> modeByte, std::optional<int> stepMode,
                std::optional<int> maxSpeed, std::optional<int> maxAccel,
-               std::optional<int> maxDecel, std::optional<int> switchFlags)
+               std::optional<int> maxDecel, std::optional<int> switchFlags,
+               std::optional<bool> trajectoryAnswered)
     {
         VirtualModule& m = Get();
+        m.Configuration().trajectoryAnswered =
+            trajectoryAnswered.value_or(m.Configuration().trajectoryAnswered);
         VirtualModule::DriverValues& stored = m.Configuration().storedDriverValues;
         if (modeByte) {
             stored.modeByte = std::uint8_t(*modeByte);
@@ -314,10 +317,11 @@ void DefineBench(py::module_& m)
         .def("store", &BenchModule::Store, py::arg("mode_byte") = py::none(),
              py::arg("step_mode") = py::none(), py::arg("max_speed") = py::none(),
              py::arg("max_accel") = py::none(), py::arg("max_decel") = py::none(),
-             py::arg("switch_flags") = py::none(),
+             py::arg("switch_flags") = py::none(), py::arg("trajectory_answered") = py::none(),
              "Sets what the module keeps in its flash (the mode byte, the step-mode code of\n"
              "CTRL, the trajectory settings, the other-settings flags byte) and plugs it in\n"
-             "again, so that it runs on them.")
+             "again, so that it runs on them. trajectory_answered: command 177 also sets the\n"
+             "trajectory settings that reading the module's values gives.")
         .def("fix", &BenchModule::Fix, py::arg("values"),
              "Values the module no longer takes from a write: \"mode\", \"address\",\n"
              "\"modbus\", \"idle\", \"reduced\", \"temperature\", \"maxspeed\".")
