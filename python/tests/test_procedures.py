@@ -281,26 +281,29 @@ def test_a_write_refused_by_the_check_names_the_fields(bench, tmp_path, caplog):
     ({"MaxSpeed": 4000, "MaxAccel": 1500}, True),
     ({"StepMode": 2}, False),
 ])
-def test_write_settings_sends_the_trajectory_it_holds(module, bench, given, sends_trajectory):
-    module.enable()
-    module.move_to(1500)
-    bench.clear_received()
-    module.write_settings(given)
-    codes = actions(bench)
-    assert WRITE_VALUES in codes and SET_NAME in codes and SAVE_VALUES in codes
-    assert (TRAJECTORY in codes) == sends_trajectory
-    if sends_trajectory:
-        assert codes.count(TRAJECTORY) == 1
-        sent = bench.last_command(TRAJECTORY)
-        # The target the module holds: the motor does not move.
-        assert le32(sent, TRAJ_TARGET) == 1500
-        assert (le32(sent, TRAJ_MAX_SPEED), le32(sent, TRAJ_MAX_ACCEL)) == (4000, 1500)
-        assert module.read_settings().MaxSpeed == 4000
-    assert bench.motion["target"] == 1500
-    assert bench.motion["position"] == 1500 and bench.motion["speed"] == 0
+def test_write_settings_sends_the_trajectory_it_holds(bench, given, sends_trajectory):
+    bench.store(trajectory_answered=True)
+    with zorvek88.Module() as module:
+        module.enable()
+        module.move_to(1500)
+        bench.clear_received()
+        module.write_settings(given)
+        codes = actions(bench)
+        assert WRITE_VALUES in codes and SET_NAME in codes and SAVE_VALUES in codes
+        assert (TRAJECTORY in codes) == sends_trajectory
+        if sends_trajectory:
+            assert codes.count(TRAJECTORY) == 1
+            sent = bench.last_command(TRAJECTORY)
+            # The target the module holds: the motor does not move.
+            assert le32(sent, TRAJ_TARGET) == 1500
+            assert (le32(sent, TRAJ_MAX_SPEED), le32(sent, TRAJ_MAX_ACCEL)) == (4000, 1500)
+            assert module.read_settings().MaxSpeed == 4000
+        assert bench.motion["target"] == 1500
+        assert bench.motion["position"] == 1500 and bench.motion["speed"] == 0
 
 
 def test_load_then_write_sends_the_files_trajectory_at_the_held_target(bench, tmp_path):
+    bench.store(trajectory_answered=True)
     bench.hold_target(1500)
     path = tmp_path / "profile.zvs"
     path.write_text("[TrajectorySettings]\nMaxSpeed=4000\nMaxAccel=1500\n")
@@ -324,11 +327,13 @@ def test_load_then_write_sends_the_files_trajectory_at_the_held_target(bench, tm
     ("mode", {"BINxButtonsMode": True}, "BINxButtonsMode|mode byte"),
     ("maxspeed", {"MaxSpeed": 4000}, "MaxSpeed"),
 ])
-def test_write_settings_names_what_did_not_take(module, bench, fixed, given, named):
+def test_write_settings_names_what_did_not_take(bench, fixed, given, named):
+    bench.store(trajectory_answered=True)
     bench.fix([fixed])
-    with pytest.raises(zorvek88.FailedError, match=named) as raised:
-        module.write_settings(given)
-    assert raised.value.exit_code == 3
+    with zorvek88.Module() as module:
+        with pytest.raises(zorvek88.FailedError, match=named) as raised:
+            module.write_settings(given)
+        assert raised.value.exit_code == 3
 
 
 # --- A read is a read ------------------------------------------------------------------------

@@ -105,6 +105,9 @@ QJsonObject StatusOf(const Run& run)
 // defaults, so that a command carrying the defaults shows.
 const QStringList ownProfile{"ZORVEK88_SIM_MAX_SPEED=5000", "ZORVEK88_SIM_MAX_ACCEL=3000",
                              "ZORVEK88_SIM_MAX_DECEL=4000", "ZORVEK88_SIM_SWITCH_FLAGS=16"};
+// A module whose other-settings reply answers what command 177 set, so
+// that a read-back can see the trajectory written.
+const QStringList answered{"ZORVEK88_SIM_TRAJECTORY_ANSWERED=1"};
 } // namespace
 
 class CmdProceduresTest : public QObject
@@ -369,7 +372,8 @@ private slots:
             settings.remove("TrajectorySettings");
         }
         QList<Taken> taken;
-        const Run run = RunRecorded({"--settings", file, "--status", "--json"}, environment, taken);
+        const Run run =
+            RunRecorded({"--settings", file, "--status", "--json"}, environment + answered, taken);
         QVERIFY2(run.exitCode == 0, qPrintable(run.errLines.join('\n')));
         const QList<int> codes = CodesOf(taken);
         QVERIFY2(codes.contains(Command::writeDriverValues) &&
@@ -426,7 +430,8 @@ private slots:
         QFETCH(QString, named);
         const QString file = Edited("untaken.zvs", {{key, value}});
         QList<Taken> taken;
-        const Run run = RunRecorded({"--settings", file}, {"ZORVEK88_SIM_FIXED=" + fixed}, taken);
+        const Run run = RunRecorded({"--settings", file},
+                                    answered + QStringList{"ZORVEK88_SIM_FIXED=" + fixed}, taken);
         QVERIFY2(run.exitCode == 3, qPrintable(run.out + run.errLines.join('\n')));
         QVERIFY(CodesOf(taken).contains(Command::writeDriverValues));
         QVERIFY2(LastError(run).contains(QRegularExpression(named)),
