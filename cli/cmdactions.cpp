@@ -2,9 +2,9 @@
 
 #include "cmdoutput.h"
 #include "exitcodes.h"
-#include "outputpath.h"
 #include "sessionfailure.h"
 
+#include "config/freshfile.h"
 #include "config/settingscheck.h"
 #include "config/trajectorydefaults.h"
 #include "control/writtenvalues.h"
@@ -372,6 +372,7 @@ int CmdActions::WriteSettings()
         return ExitCode::done; // Checked() reports it
     const QString name = controller.Settings().DriverName;
     const RegisterImage sent = controller.Device().Registers();
+    const QByteArray nameBytes = controller.Device().SentNameBytes();
 
     // Read back what the module now holds: a write it did not take is not done.
     const DriverSettingsRecord loaded = controller.Settings();
@@ -379,7 +380,7 @@ int CmdActions::WriteSettings()
     if (!session->ReadDriverValues(valuesReplyMs))
         return NoReply("did not answer the read-back");
     const QString notTaken =
-        ValuesNotTaken(session->Serial(), sent, name, controller.Device().Registers(),
+        ValuesNotTaken(session->Serial(), sent, name, nameBytes, controller.Device().Registers(),
                        controller.Settings().DriverName);
     if (!notTaken.isEmpty()) {
         PrintError(notTaken);
@@ -573,7 +574,7 @@ int CmdActions::Record()
     if (!WaitForRealTime(settling, firstReportsMs))
         return NoReply("sent no real-time data");
     RealTimeRecorder recorder;
-    if (!recorder.Start(request.recordFile)) {
+    if (!recorder.Start(request.recordFile, RealTimeRecorder::Writing::Fresh)) {
         PrintError("cannot write " + request.recordFile + ": " + recorder.ErrorString());
         return ExitCode::failed;
     }
@@ -595,6 +596,9 @@ int CmdActions::Record()
     const int durationMs = int(request.recordSeconds * 1000);
     session->WaitFor([&] { return !failure.isEmpty(); }, durationMs);
     const double seconds = clock.elapsed() / 1000.0;
+    // A recording without a row fails: an older file stays as it was.
+    if (recorder.RowCount() == 0 && !session->Lost())
+        recorder.Discard();
     const qint64 rows = recorder.Stop();
     if (!failure.isEmpty()) {
         PrintError(failure);

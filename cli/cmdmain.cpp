@@ -4,8 +4,8 @@
 #include "cmdoptions.h"
 #include "cmdoutput.h"
 #include "exitcodes.h"
-#include "outputpath.h"
 
+#include "config/freshfile.h"
 #include "control/modulecontroller.h"
 #include "device/logger.h"
 #include "device/productinfo.h"
@@ -45,7 +45,7 @@ int RunCommandLine()
     std::unique_ptr<Logger> logger;
     if (request.verbose || !request.logFile.isEmpty()) {
         if (!request.logFile.isEmpty()) {
-            QString problem = OutputPathProblem(request.logFile);
+            QString problem = AppendPathProblem(request.logFile);
             QFile file(request.logFile);
             if (problem.isEmpty() && !file.open(QIODevice::WriteOnly | QIODevice::Append))
                 problem = file.errorString();

@@ -1,6 +1,7 @@
 #include "control/modulecontroller.h"
 
 #include "config/configurationstore.h"
+#include "config/controltext.h"
 #include "config/settingsfields.h"
 #include "config/settingsfile.h"
 #include "config/setuprules.h"
@@ -208,7 +209,7 @@ int ModuleController::StoreConfiguration(const QString& name)
     if (index < 0)
         Log(QString("Configuration list is full (%1 entries): \"%2\" was not stored.")
                 .arg(configurationCapacity)
-                .arg(name));
+                .arg(EscapeControls(name)));
     return index;
 }
 

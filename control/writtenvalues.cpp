@@ -1,5 +1,6 @@
 #include "control/writtenvalues.h"
 
+#include "config/controltext.h"
 #include "device/incomingreports.h"
 
 namespace {
@@ -10,7 +11,8 @@ constexpr quint32 registerBits = 0xFFF;
 } // namespace
 
 QString ValuesNotTaken(const QString& serial, const RegisterImage& sent, const QString& nameSent,
-                       const RegisterImage& readBack, const QString& nameReadBack)
+                       const QByteArray& nameBytesSent, const RegisterImage& readBack,
+                       const QString& nameReadBack)
 {
     for (int i = 0; i < settingRegisters; ++i) {
         if ((readBack.Register[i] & registerBits) != (sent.Register[i] & registerBits))
@@ -21,8 +23,11 @@ QString ValuesNotTaken(const QString& serial, const RegisterImage& sent, const Q
                 .arg(readBack.Register[i], 3, 16, QChar('0'))
                 .arg(sent.Register[i], 3, 16, QChar('0'));
     }
-    // The module holds the name's bytes; its reply shows each byte as a character.
-    if (nameReadBack != DriverNameAsStored(nameSent))
-        return QString("module %1 did not take the name \"%2\"").arg(serial, nameSent);
+    // The module holds the bytes sent; its reply shows each byte as a character.
+    const QString expected = DecodeDriverName(
+        reinterpret_cast<const unsigned char*>(nameBytesSent.constData()), nameBytesSent.size());
+    if (nameReadBack != expected)
+        return QString("module %1 did not take the name \"%2\"")
+            .arg(serial, EscapeControls(nameSent));
     return QString();
 }

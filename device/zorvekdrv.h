@@ -133,6 +133,8 @@ private:
     RTDataRecord rtData;
     DeviceInfoRecord deviceInfo;
     QString rememberedSerial;
+    QByteArray heldNameBytes;
+    QByteArray sentNameBytes;
 
 signals:
     void newDriverInfoAvailable();
@@ -284,7 +286,20 @@ public:
     void SetHome();
     void GetDriverValues();
     void GetDriverName();
+    // Command 192. A name equal to the one the module's last name reply
+    // shows goes back as the bytes that reply carried, so that a name the
+    // reply misreads (UTF-8 bytes shown one character each) is not sent
+    // back misread and does not grow on every write; any other name goes
+    // out as its UTF-8 bytes, 32 at most.
     void SetDriverName(const QString& name);
+    // The bytes command 192 would carry for name (see SetDriverName).
+    QByteArray DriverNameBytes(const QString& name) const;
+    // The name bytes the module holds as far as known: those of the last
+    // name reply, or of the last command 192 since; empty when neither came
+    // from the module connected.
+    const QByteArray& HeldNameBytes() const { return heldNameBytes; }
+    // The name bytes the last command 192 carried.
+    const QByteArray& SentNameBytes() const { return sentNameBytes; }
     int SetStepFrequency(int frequency);
     void CalcPWMSettings();
     // Both send nothing, with a log line, for a value outside its valid set.

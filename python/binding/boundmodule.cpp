@@ -4,6 +4,7 @@
 #include "pyconversion.h"
 #include "qtapplication.h"
 
+#include "config/freshfile.h"
 #include "config/trajectorydefaults.h"
 #include "control/modulecontroller.h"
 #include "device/driverstatustexts.h"
@@ -144,6 +145,11 @@ qint64 BoundModule::Record(const QString& path, double seconds)
                            "module " + serial + " is in its boot loader: no real-time data");
     if (!(seconds > 0))
         throw BindingError(BindingError::Kind::Usage, "record(): seconds must be above 0");
+    // A path that cannot be written is refused before the module is asked for data.
+    const QString pathProblem = OutputPathProblem(path);
+    if (!pathProblem.isEmpty())
+        throw BindingError(BindingError::Kind::Usage,
+                           "record(): cannot write " + path + ": " + pathProblem);
     // As the command line: rows start once the filtered values stand.
     const int settling = qMax(0, statusReports - s.RealTimeReports());
     if (!s.WaitForRealTime(settling, firstReportsMs)) {
@@ -152,7 +158,7 @@ qint64 BoundModule::Record(const QString& path, double seconds)
                            "module " + serial + " sent no real-time data");
     }
     RealTimeRecorder recorder;
-    if (!recorder.Start(path))
+    if (!recorder.Start(path, RealTimeRecorder::Writing::Fresh))
         throw BindingError(BindingError::Kind::Failed,
                            "cannot write " + path + ": " + recorder.ErrorString());
     QString failure;
@@ -161,6 +167,9 @@ qint64 BoundModule::Record(const QString& path, double seconds)
     QObject::connect(&s, &BindingSession::realTimeReport, &recorder,
                      [&recorder] { recorder.Append(zorvekDrv.RTData()); });
     s.WaitFor([&] { return !failure.isEmpty(); }, int(seconds * 1000));
+    // A recording without a row fails: an older file stays as it was.
+    if (recorder.RowCount() == 0 && !s.Lost())
+        recorder.Discard();
     const qint64 rows = recorder.Stop();
     if (!failure.isEmpty())
         throw BindingError(BindingError::Kind::Failed, failure);

@@ -4,6 +4,7 @@
 #include "boundmodule.h"
 #include "settingsbinding.h"
 
+#include "config/freshfile.h"
 #include "control/modulecontroller.h"
 #include "control/writtenvalues.h"
 #include "device/zorvekdrv.h"
@@ -286,6 +287,7 @@ void WriteSettings(BoundModule& module, const py::object& given)
     }
     session.ThrowIfLost(call);
     const RegisterImage sent = zorvekDrv.Registers();
+    const QByteArray nameBytes = zorvekDrv.SentNameBytes();
 
     // Read back what the module now holds: a write it did not take is not
     // done. The trajectory block is the module's in the reply; the one
@@ -293,20 +295,28 @@ void WriteSettings(BoundModule& module, const py::object& given)
     const TrajectoryData trajectory = controller.Trajectory();
     ReadValues(module, session, call);
     controller.KeepTrajectory(trajectory);
-    const QString notTaken = ValuesNotTaken(module.Serial(), sent, name, zorvekDrv.Registers(),
-                                            controller.Settings().DriverName);
+    const QString notTaken =
+        ValuesNotTaken(module.Serial(), sent, name, nameBytes, zorvekDrv.Registers(),
+                       controller.Settings().DriverName);
     if (!notTaken.isEmpty())
         Fail(notTaken);
 }
 
 void SaveSettings(BoundModule& module, const QString& fileName)
 {
+    // A path that cannot be written is refused before the module is read.
+    const QString pathProblem = OutputPathProblem(fileName);
+    if (!pathProblem.isEmpty())
+        throw BindingError(BindingError::Kind::Usage,
+                           "save_settings(): cannot write " + fileName + ": " + pathProblem);
     ReadModuleSettings(module, "save_settings()");
-    // A fresh file: keys of an older file there must not survive beside ours.
-    if (QFile::exists(fileName) && !QFile::remove(fileName))
-        Fail("cannot write " + fileName + ": it cannot be replaced");
-    if (!module.Controller("save_settings()").SaveSettingsFile(fileName))
-        Fail("cannot write " + fileName);
+    // A fresh file: keys of an older file there must not survive beside
+    // ours, and a failed write leaves the older file as it was.
+    ModuleController& controller = module.Controller("save_settings()");
+    const QString problem = WriteFreshFile(
+        fileName, [&controller](const QString& file) { return controller.SaveSettingsFile(file); });
+    if (!problem.isEmpty())
+        Fail("cannot write " + fileName + ": " + problem);
 }
 
 } // namespace ModuleActions

@@ -37,6 +37,10 @@ VirtualModule& PlugModule(int number)
     VirtualModule::Config config;
     config.name = number == 0 ? "Virtual bench module" : "Second virtual module";
     if (number == 0) {
+        // ZORVEK88_SIM_NAME_HEX=hex: the bytes of the name the module
+        // stores (it keeps 32 at most), "53c3bc64" for a UTF-8 "Süd".
+        if (qEnvironmentVariableIsSet("ZORVEK88_SIM_NAME_HEX"))
+            config.name = QByteArray::fromHex(qgetenv("ZORVEK88_SIM_NAME_HEX")).toStdString();
         // ZORVEK88_SIM_MODE_BYTE=N: the mode byte the module keeps (3
         // DC motor, 5 BINx buttons, 6 auto-run), as command 128 stores it.
         VirtualModule::DriverValues& stored = config.storedDriverValues;
