@@ -4,8 +4,8 @@
 #include "cmdoutput.h"
 #include "exitcodes.h"
 
+#include "config/freshfile.h"
 #include "config/settingscheck.h"
-#include "control/outputpath.h"
 #include "control/sessiontiming.h"
 #include "device/moduleprobe.h"
 #include "device/modulestatus.h"

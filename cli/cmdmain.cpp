@@ -3,7 +3,7 @@
 #include "cmdactions.h"
 #include "cmdoptions.h"
 #include "cmdoutput.h"
-#include "control/outputpath.h"
+#include "config/freshfile.h"
 #include "exitcodes.h"
 
 #include "device/logger.h"
@@ -43,7 +43,7 @@ int RunCommandLine()
     std::unique_ptr<Logger> logger;
     if (request.verbose || !request.logFile.isEmpty()) {
         if (!request.logFile.isEmpty()) {
-            QString problem = OutputPathProblem(request.logFile);
+            QString problem = AppendPathProblem(request.logFile);
             QFile file(request.logFile);
             if (problem.isEmpty() && !file.open(QIODevice::WriteOnly | QIODevice::Append))
                 problem = file.errorString();

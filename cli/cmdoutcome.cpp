@@ -11,6 +11,7 @@ int ExitCodeOf(Outcome::Kind kind)
         return ExitCode::done;
     case Outcome::Kind::ambiguous:
     case Outcome::Kind::badSettings:
+    case Outcome::Kind::badPath:
         return ExitCode::badUsage;
     case Outcome::Kind::noModule:
     case Outcome::Kind::lost:

@@ -1,6 +1,7 @@
 #include "control/modulecontroller.h"
 
 #include "config/configurationstore.h"
+#include "config/controltext.h"
 #include "config/settingsfields.h"
 #include "config/settingsfile.h"
 #include "config/setuprules.h"
@@ -246,7 +247,7 @@ int ModuleController::StoreConfiguration(const QString& name)
     if (index < 0)
         Log(QString("Configuration list is full (%1 entries): \"%2\" was not stored.")
                 .arg(configurationCapacity)
-                .arg(name));
+                .arg(EscapeControls(name)));
     return index;
 }
 
@@ -437,7 +438,8 @@ QString ModuleController::PWMRefusal() const
 {
     const DriverSettingsRecord& s = Settings();
     if (!Interlock().pwmPage)
-        return QString("the \"DC motor control\" tab is disabled in %1 mode")
+        return QString("the module is not in DC-motor mode: the \"DC motor control\" tab is "
+                       "disabled in %1 mode")
             .arg(s.AutoRunMode ? "auto-run" : "BINx buttons");
     // Driving the bridges as PWM outputs with a stepper on them would spin
     // it uncontrolled: only DC-motor mode drives them.

@@ -23,6 +23,7 @@ struct Outcome
         timedOut,    // the module did not answer, or did not arrive, in time
         failed,      // an operation failed (a file, a firmware update)
         badSettings, // a settings file or object with problems (by key)
+        badPath,     // a file that cannot be written, known before anything was done
     };
     // A module in its boot loader: what would bring it out.
     enum class Bootloader

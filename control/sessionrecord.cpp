@@ -3,6 +3,7 @@
 #include "modulesession.h"
 #include "sessiontiming.h"
 
+#include "config/freshfile.h"
 #include "device/productinfo.h"
 #include "device/realtimerecorder.h"
 #include "device/zorvekdrv.h"
@@ -24,6 +25,13 @@ QString Carried()
 ModuleSession::Recording ModuleSession::Record(const QString& path, int durationMs)
 {
     Recording result;
+    // A path that cannot be written is refused before the module is asked for data.
+    const QString pathProblem = OutputPathProblem(path);
+    if (!pathProblem.isEmpty()) {
+        result.outcome =
+            Outcome::Of(Outcome::Kind::badPath, "cannot write " + path + ": " + pathProblem);
+        return result;
+    }
     if ((result.outcome = RefuseInBootloader()))
         return result;
     // The first reports fill the voltage and temperature filters; rows start
@@ -31,7 +39,7 @@ ModuleSession::Recording ModuleSession::Record(const QString& path, int duration
     if ((result.outcome = WaitForRealTime(qMax(0, RTDataRecord::historyLength - realTimeReports))))
         return result;
     RealTimeRecorder recorder;
-    if (!recorder.Start(path)) {
+    if (!recorder.Start(path, RealTimeRecorder::Writing::Fresh)) {
         result.outcome = Outcome::Of(Outcome::Kind::failed,
                                      "cannot write " + path + ": " + recorder.ErrorString());
         return result;
@@ -53,6 +61,9 @@ ModuleSession::Recording ModuleSession::Record(const QString& path, int duration
     });
     WaitFor([&] { return !failure.isEmpty(); }, durationMs);
     result.seconds = clock.elapsed() / 1000.0;
+    // A recording without a row fails: an older file stays as it was.
+    if (recorder.RowCount() == 0 && !Lost())
+        recorder.Discard();
     result.rows = recorder.Stop();
     if (!failure.isEmpty()) {
         result.outcome = Outcome::Of(Outcome::Kind::failed, failure);

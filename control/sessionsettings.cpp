@@ -2,7 +2,7 @@
 
 #include "modulesession.h"
 
-#include "control/outputpath.h"
+#include "config/freshfile.h"
 #include "control/writtenvalues.h"
 #include "device/zorvekdrv.h"
 
@@ -80,6 +80,7 @@ Outcome ModuleSession::WriteSettings(const QString& shownAs, bool trajectory)
     const QVector<SettingsProblem> problems =
         SettingsCheck::CheckDriverSettings(controller->Settings(), controller->Limits());
     if (!problems.isEmpty()) {
+        zorvekDrv.Log(ZorvekDRV::RefusedValuesLine(problems));
         Outcome refused = Outcome::Of(Outcome::Kind::refused,
                                       "the settings of " + shownAs + " were not written: " +
                                           SettingsCheck::ProblemsInOneLine(problems));
@@ -126,6 +127,7 @@ Outcome ModuleSession::WriteSettings(const QString& shownAs, bool trajectory)
     if (Lost())
         return LostDuring();
     const RegisterImage sentImage = zorvekDrv.Registers();
+    const QByteArray sentNameBytes = zorvekDrv.SentNameBytes();
 
     // Read back what the module now holds: a write it did not take is not done.
     if (Outcome failed = ReadValuesNow())
@@ -133,9 +135,9 @@ Outcome ModuleSession::WriteSettings(const QString& shownAs, bool trajectory)
                    ? Outcome::Of(Outcome::Kind::timedOut,
                                  "module " + serial + " did not answer the read-back")
                    : failed;
-    QStringList notTaken =
-        ValuesNotTaken(sentImage, sentSettings, sentSettings.DriverName, zorvekDrv.Registers(),
-                       controller->Reported(), controller->Settings().DriverName);
+    QStringList notTaken = ValuesNotTaken(
+        sentImage, sentSettings, sentSettings.DriverName, sentNameBytes, zorvekDrv.Registers(),
+        controller->Reported(), controller->Settings().DriverName);
     if (trajectory)
         notTaken += TrajectoryNotTaken(sentTrajectory, controller->ReportedTrajectory());
     // The working records stay as written (the times, the trajectory block
@@ -186,6 +188,10 @@ Outcome ModuleSession::WriteName(const QString& name)
 // there must not survive beside ours.
 Outcome ModuleSession::SaveSettingsFile(const QString& path)
 {
+    // A path that cannot be written is refused before the module is read.
+    const QString pathProblem = OutputPathProblem(path);
+    if (!pathProblem.isEmpty())
+        return Outcome::Of(Outcome::Kind::badPath, "cannot write " + path + ": " + pathProblem);
     if (Outcome failed = ReadValuesNow())
         return failed;
     const QString problem = WriteFreshFile(

@@ -1,5 +1,6 @@
 #include "control/writtenvalues.h"
 
+#include "config/controltext.h"
 #include "device/drivervaluesreport.h"
 #include "device/incomingreports.h"
 #include "device/reportlayout.h"
@@ -31,7 +32,8 @@ void Compare(QStringList& notTaken, const QString& field, qint64 sent, qint64 re
 } // namespace
 
 QStringList ValuesNotTaken(const RegisterImage& sent, const DriverSettingsRecord& sentSettings,
-                           const QString& nameSent, const RegisterImage& readBack,
+                           const QString& nameSent, const QByteArray& nameBytesSent,
+                           const RegisterImage& readBack,
                            const DriverSettingsRecord& readBackSettings,
                            const QString& nameReadBack)
 {
@@ -42,17 +44,19 @@ QStringList ValuesNotTaken(const RegisterImage& sent, const DriverSettingsRecord
     Compare(notTaken, "the mode byte", DriverCodec::ModeByte(sentSettings),
             DriverCodec::ModeByte(readBackSettings));
     Compare(notTaken, "TemperatureLimit", sent.TemperatureLimitByte, readBack.TemperatureLimitByte);
-    Compare(notTaken, "the idle current code", sent.IdleCurrentCode, readBack.IdleCurrentCode, 3);
-    Compare(notTaken, "the reduced current code", sent.ReducedCurrentCode,
+    Compare(notTaken, "IdleCurrent (its code)", sent.IdleCurrentCode, readBack.IdleCurrentCode, 3);
+    Compare(notTaken, "ReducedCurrent (its code)", sent.ReducedCurrentCode,
             readBack.ReducedCurrentCode, 3);
     Compare(notTaken, "I2CAddress", quint32(sentSettings.I2CAddress) & 0xFF,
             quint32(readBackSettings.I2CAddress) & 0xFF, 2);
     Compare(notTaken, "ModbusConfig", sentSettings.ModbusConfig & OutputReport::modbusConfigMask,
             readBackSettings.ModbusConfig);
-    // The module holds the name's bytes; its reply shows each byte as a character.
-    if (nameReadBack != DriverNameAsStored(nameSent))
-        notTaken.append(
-            QString("the name reads \"%1\", \"%2\" was sent").arg(nameReadBack, nameSent));
+    // The module holds the bytes sent; its reply shows each byte as a character.
+    const QString expected = DecodeDriverName(
+        reinterpret_cast<const unsigned char*>(nameBytesSent.constData()), nameBytesSent.size());
+    if (nameReadBack != expected)
+        notTaken.append(QString("the name reads \"%1\", \"%2\" was sent")
+                            .arg(EscapeControls(nameReadBack), EscapeControls(nameSent)));
     return notTaken;
 }
 

@@ -2,8 +2,10 @@
 // report and sends it. Bytes a command does not write keep what earlier
 // commands and earlier scrambling left; the module ignores them.
 
+#include "config/controltext.h"
 #include "config/settingscheck.h"
 #include "device/bytepacking.h"
+#include "device/incomingreports.h"
 #include "device/reportscrambler.h"
 #include "device/zorvekdrv.h"
 
@@ -104,12 +106,23 @@ void ZorvekDRV::SetDriverName(const QString& name)
     outputReport[OutputReport::commandCode] = Command::setDriverName;
     std::memset(outputReport + OutputReport::payloadFirst, 0,
                 OutputReport::payloadLast - OutputReport::payloadFirst + 1);
-    // The name reply carries 32 bytes, so no more are sent.
-    const QByteArray bytes = name.toUtf8().left(OutputReport::nameMaxBytes);
+    const QByteArray bytes = DriverNameBytes(name);
     std::memcpy(outputReport + OutputReport::nameFirst, bytes.constData(), bytes.size());
-    Log("Changing device custom name to: " + name);
+    Log("Changing device custom name to: " + EscapeControls(name));
     SendHIDReport();
     driverSettings.DriverName = name;
+    sentNameBytes = bytes;
+    heldNameBytes = bytes;
+}
+
+QByteArray ZorvekDRV::DriverNameBytes(const QString& name) const
+{
+    if (!heldNameBytes.isEmpty() &&
+        name == DecodeDriverName(reinterpret_cast<const unsigned char*>(heldNameBytes.constData()),
+                                 heldNameBytes.size()))
+        return heldNameBytes;
+    // The name reply carries 32 bytes, so no more are sent.
+    return name.toUtf8().left(OutputReport::nameMaxBytes);
 }
 
 int ZorvekDRV::SetStepFrequency(int frequency)

@@ -274,6 +274,8 @@ void ZorvekDRV::DisconnectDevice()
     rtData.Temperature = 0.0;
     rtData.Voltage = 0.0;
     rtData.MotorCurrent = 0.0;
+    // The next module tells its own name.
+    heldNameBytes.clear();
     emit newDriverInfoAvailable();
     emit newRTDataAvailable();
     Log("Zorvek device disconnected!");

@@ -54,6 +54,8 @@ void ZorvekDRV::ForgetModules()
     rtData = RTDataRecord();
     deviceInfo = DeviceInfoRecord();
     rememberedSerial.clear();
+    heldNameBytes.clear();
+    sentNameBytes.clear();
 }
 
 bool ZorvekDRV::IsWatchingBus() const

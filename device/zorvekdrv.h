@@ -9,11 +9,13 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 class Logger;
 class OperatorPrompt;
 class QTimer;
+struct SettingsProblem;
 
 // The module's live values, decoded from each 0xA0 report.
 struct RTDataRecord
@@ -133,6 +135,8 @@ private:
     RTDataRecord rtData;
     DeviceInfoRecord deviceInfo;
     QString rememberedSerial;
+    QByteArray heldNameBytes;
+    QByteArray sentNameBytes;
 
 signals:
     void newDriverInfoAvailable();
@@ -284,7 +288,20 @@ public:
     void SetHome();
     void GetDriverValues();
     void GetDriverName();
+    // Command 192. A name equal to the one the module's last name reply
+    // shows goes back as the bytes that reply carried, so that a name the
+    // reply misreads (UTF-8 bytes shown one character each) is not sent
+    // back misread and does not grow on every write; any other name goes
+    // out as its UTF-8 bytes, 32 at most.
     void SetDriverName(const QString& name);
+    // The bytes command 192 would carry for name (see SetDriverName).
+    QByteArray DriverNameBytes(const QString& name) const;
+    // The name bytes the module holds as far as known: those of the last
+    // name reply, or of the last command 192 since; empty when neither came
+    // from the module connected.
+    const QByteArray& HeldNameBytes() const { return heldNameBytes; }
+    // The name bytes the last command 192 carried.
+    const QByteArray& SentNameBytes() const { return sentNameBytes; }
     int SetStepFrequency(int frequency);
     void CalcPWMSettings();
     // Both send nothing, with a log line, for a value outside its valid set.
@@ -323,6 +340,9 @@ public:
     // ("Driver values not written: ..."); empty for Written and Refused,
     // whose lines are written already.
     static QString NotWrittenLine(ValuesWrite outcome);
+    // The log line of a write refused for problems ("Driver values not
+    // written: StepMode is not set.").
+    static QString RefusedValuesLine(const QVector<SettingsProblem>& problems);
     // The log line for values read from the module outside their valid set
     // under limits ("Values read from driver outside their valid set: ...");
     // empty when they are all valid.

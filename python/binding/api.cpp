@@ -138,7 +138,10 @@ with the interpreter lock released; use a module from the thread that opened it.
             "none came within timeout seconds (default 1).")
         .def("record", &BoundModule::Record, py::arg("path"), py::arg("seconds"),
              "Writes the real-time stream for this many seconds to a CSV file, as\n"
-             "zorvek88-cmd --record does. Returns the number of rows.")
+             "zorvek88-cmd --record does. Returns the number of rows. The path is checked\n"
+             "first (UsageError); the file is written fresh and takes the place of an older\n"
+             "one at the end, keeping its permissions and a symbolic link; a failed\n"
+             "recording leaves the older file as it was.")
         .def(
             "enable", [](BoundModule& self) { SendCommand<Sent::enable>(self, "enable()"); },
             "Wakes the driver (the enable command).")
@@ -197,7 +200,9 @@ with the interpreter lock released; use a module from the thread that opened it.
              "motor, a change of PWMMode switches the bridges); write_settings() sends the rest.\n"
              "BadSettingsError, with every problem, for a bad file.")
         .def("save_settings", &ModuleActions::SaveSettings, py::arg("path"),
-             "Reads the module's settings and saves them as a settings file.")
+             "Reads the module's settings and saves them as a settings file. The path is\n"
+             "checked first (UsageError); the file is written fresh as record() writes it,\n"
+             "and a failed write leaves an older file as it was.")
         .def_static(
             "check_settings", [](const py::object& o) { return ToPython(CheckSettings(o)); },
             py::arg("path_or_settings"), "As zorvek88.check_settings().");

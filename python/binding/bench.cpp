@@ -251,6 +251,9 @@ BenchModule Plug(std::optional<std::string> name, double volts, bool physics)
     VirtualModule::Config config;
     config.name = name.value_or("Virtual bench module");
     config.live.SetVoltage(volts);
+    // A module that answers the trajectory settings it was last sent, as
+    // a settings write reads them back.
+    config.trajectoryAnswered = true;
     VirtualModule& module = VirtualBus::Plug(config);
     module.Physics().enabled = physics;
     module.Physics().supplyVolts = volts;

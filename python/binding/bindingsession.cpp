@@ -33,6 +33,8 @@ void BindingSession::Raise(const Outcome& outcome, const QString& call) const
                            outcome.message + ": choose one with Module(serial=...)");
     case Outcome::Kind::badSettings:
         throw BindingError(BindingError::Kind::BadSettings, prefixed);
+    case Outcome::Kind::badPath:
+        throw BindingError(BindingError::Kind::Usage, prefixed);
     case Outcome::Kind::lost:
         throw BindingError(BindingError::Kind::Lost,
                            call.isEmpty() ? outcome.message : outcome.message + " during " + call);

@@ -69,6 +69,10 @@ VirtualModule& PlugModule(int number)
     VirtualModule::Config config;
     config.name = number == 0 ? "Virtual bench module" : "Second virtual module";
     if (number == 0) {
+        // ZORVEK88_SIM_NAME_HEX=hex: the bytes of the name the module
+        // stores (it keeps 32 at most), "53c3bc64" for a UTF-8 "Süd".
+        if (qEnvironmentVariableIsSet("ZORVEK88_SIM_NAME_HEX"))
+            config.name = QByteArray::fromHex(qgetenv("ZORVEK88_SIM_NAME_HEX")).toStdString();
         // ZORVEK88_SIM_MODE_BYTE=N: the mode byte the module keeps (3
         // DC motor, 5 BINx buttons, 6 auto-run), as command 128 stores it.
         VirtualModule::DriverValues& stored = config.storedDriverValues;
@@ -94,9 +98,11 @@ VirtualModule& PlugModule(int number)
         other.switchFlags =
             std::uint8_t(IntFromEnvironment("ZORVEK88_SIM_SWITCH_FLAGS", other.switchFlags));
         config.fixedValues = FixedValuesFromEnvironment();
-        // ZORVEK88_SIM_TRAJECTORY_ANSWERED=1: command 177 also sets the
-        // trajectory settings the other-settings reply answers.
-        config.trajectoryAnswered = IntFromEnvironment("ZORVEK88_SIM_TRAJECTORY_ANSWERED", 0) != 0;
+        // Command 177 also sets the trajectory settings the other-settings
+        // reply answers, as a settings write reads them back;
+        // ZORVEK88_SIM_TRAJECTORY_ANSWERED=0: a module whose reply keeps
+        // what it started with.
+        config.trajectoryAnswered = IntFromEnvironment("ZORVEK88_SIM_TRAJECTORY_ANSWERED", 1) != 0;
     }
     config.live.SetVoltage(startSupplyVolts);
     VirtualModule& module = VirtualBus::Plug(config);
