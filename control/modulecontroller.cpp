@@ -6,6 +6,7 @@
 #include "config/setuprules.h"
 #include "device/operatorprompt.h"
 #include "device/reportlayout.h"
+#include "firmware/firmwareupdater.h"
 
 #include <QtGlobal>
 
@@ -21,6 +22,9 @@ constexpr int readRequestGapMs = 50;
 ModuleController::ModuleController(ZorvekDRV& device, QObject* parent)
     : QObject(parent), device(device)
 {
+    // Each device-info reply of this device, on connection or asked for,
+    // gets the firmware check, whichever front end holds the controller.
+    FirmwareUpdater::Install(device);
     connect(&device, &ZorvekDRV::newDriverValuesAvailable, this,
             &ModuleController::DriverValuesArrived, Qt::DirectConnection);
     connect(
@@ -477,7 +481,7 @@ void ModuleController::Restart()
 
 void ModuleController::UpdateFirmware()
 {
-    device.FullUpdateAndResume();
+    FirmwareUpdater(device).FullUpdateAndResume();
 }
 
 void ModuleController::EnableRealTimeStream()

@@ -76,6 +76,11 @@ bool ZorvekDRV::IsReceiving() const
     return usbRxTimer->isActive();
 }
 
+void ZorvekDRV::StopReceiving()
+{
+    usbRxTimer->stop();
+}
+
 void ZorvekDRV::ResumeReceiving()
 {
     usbRxTimer->start(rxPeriodMs);
