@@ -8,6 +8,7 @@
 #include "config/trajectorydefaults.h"
 #include "device/operatorprompt.h"
 #include "device/reportlayout.h"
+#include "firmware/firmwareupdater.h"
 
 #include <QtGlobal>
 
@@ -23,6 +24,9 @@ constexpr int readRequestGapMs = 50;
 ModuleController::ModuleController(ZorvekDRV& device, QObject* parent)
     : QObject(parent), device(device)
 {
+    // Each device-info reply of this device, on connection or asked for,
+    // gets the firmware check, whichever front end holds the controller.
+    FirmwareUpdater::Install(device);
     connect(&device, &ZorvekDRV::newDriverValuesAvailable, this,
             &ModuleController::DriverValuesArrived, Qt::DirectConnection);
     connect(
@@ -538,7 +542,7 @@ void ModuleController::Restart()
 
 void ModuleController::UpdateFirmware()
 {
-    device.FullUpdateAndResume();
+    FirmwareUpdater(device).FullUpdateAndResume();
 }
 
 void ModuleController::EnableRealTimeStream()

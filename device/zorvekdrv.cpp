@@ -78,6 +78,11 @@ bool ZorvekDRV::IsReceiving() const
     return usbRxTimer->isActive();
 }
 
+void ZorvekDRV::StopReceiving()
+{
+    usbRxTimer->stop();
+}
+
 void ZorvekDRV::ResumeReceiving()
 {
     usbRxTimer->start(rxPeriodMs);
