@@ -16,7 +16,7 @@ const QString restartText = "Device firmware mismatch detected. Device FW versio
 enum class Holder
 {
     window,         // the window, which makes its controller and finds the module itself
-    commandLine,    // the command line: a controller, then a session that picks the module
+    commandLine,    // the command line: a session, with its controller, that picks the module
     bareController, // a controller and nothing else; the enumeration tick connects
 };
 } // namespace
@@ -82,14 +82,16 @@ private slots:
             zorvekDrv.USBEnumTimerHandler();
             break;
         case Holder::commandLine: {
-            controller = std::make_unique<ModuleController>(zorvekDrv);
-            controller->SetPrompt(&prompt);
-            session = std::make_unique<ModuleSession>();
+            // The session answers the question itself, as the options agreed
+            // (--update-firmware --yes): no box is shown.
+            session = std::make_unique<ModuleSession>(&prompt);
+            session->SetAgreeToUpdate(agreed);
             // The session waits on the real clock, as the command line does.
             VirtualBus::SetManualClock(false);
-            const SessionError error = session->Connect(serial);
+            const Outcome error = session->Connect(serial);
             QVERIFY2(!error, qPrintable(error.message));
             QCOMPARE(session->Restarting(), agreed);
+            QCOMPARE(session->FirmwareQuestion(), restartText);
             break;
         }
         case Holder::bareController:
@@ -99,9 +101,13 @@ private slots:
             break;
         }
 
-        QCOMPARE(answerer.seen().count, 1);
-        QCOMPARE(answerer.seen().title, QString("Device firmware mismatch detected."));
-        QCOMPARE(answerer.seen().text, restartText);
+        if (holder != Holder::commandLine) {
+            QCOMPARE(answerer.seen().count, 1);
+            QCOMPARE(answerer.seen().title, QString("Device firmware mismatch detected."));
+            QCOMPARE(answerer.seen().text, restartText);
+        } else {
+            QCOMPARE(answerer.seen().count, 0);
+        }
         const std::vector<int> codes = module.ReceivedCodes();
         QVERIFY(!codes.empty());
         QCOMPARE(codes.front(), int(Command::getDeviceInfo));
@@ -133,23 +139,20 @@ private slots:
         QVERIFY(zorvekDrv.IsConnected());
     }
 
-    // A front end that opens the module anew (a script's update) shuts its
-    // session down and makes another on the same controller: the new
+    // A script that closes its module and opens it again: the new
     // connection is checked as the first was.
     void checkOutlivesTheSession()
     {
         MessageBoxPrompt prompt;
-        ModuleController controller(zorvekDrv);
         VirtualModule& module = VirtualBus::Plug(FirmwareFixture::ModuleConfig(false, true, 0x19));
         const QString serial = QString::fromStdString(module.SerialText());
         VirtualBus::SetManualClock(false);
-        ModalAnswerer answerer(QDialogButtonBox::Cancel);
         for (int opened = 1; opened <= 2; ++opened) {
-            controller.SetPrompt(&prompt); // a shut-down session forgets it
-            ModuleSession session;
-            const SessionError error = session.Connect(serial);
+            ModuleSession session(&prompt);
+            const Outcome error = session.Connect(serial);
             QVERIFY2(!error, qPrintable(error.message));
-            QCOMPARE(answerer.seen().count, opened);
+            QCOMPARE(session.FirmwareQuestion(), restartText);
+            QVERIFY(!session.Restarting());
         }
     }
 };
