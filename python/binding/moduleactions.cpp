@@ -111,15 +111,13 @@ QString UpdateFirmware(BoundModule& module)
     QString done;
     module.Run("update_firmware()", [&](ModuleSession& s) {
         const Outcome updated = s.UpdateFirmware();
+        done = updated.message;
         if (updated || s.InBootloader())
             return updated;
-        done = updated.message;
         if (Outcome failed = s.ReadValuesNow())
             return failed;
         return s.WaitForRealTime(0);
     });
-    if (done.isEmpty())
-        done = "Module " + module.Serial() + " is in its boot loader; restart() starts it.";
     return done;
 }
 
