@@ -3,13 +3,11 @@
 #include "cmdactions.h"
 #include "cmdoptions.h"
 #include "cmdoutput.h"
+#include "config/freshfile.h"
 #include "exitcodes.h"
-#include "outputpath.h"
 
-#include "control/modulecontroller.h"
 #include "device/logger.h"
 #include "device/productinfo.h"
-#include "device/zorvekdrv.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -45,7 +43,7 @@ int RunCommandLine()
     std::unique_ptr<Logger> logger;
     if (request.verbose || !request.logFile.isEmpty()) {
         if (!request.logFile.isEmpty()) {
-            QString problem = OutputPathProblem(request.logFile);
+            QString problem = AppendPathProblem(request.logFile);
             QFile file(request.logFile);
             if (problem.isEmpty() && !file.open(QIODevice::WriteOnly | QIODevice::Append))
                 problem = file.errorString();
@@ -60,18 +58,9 @@ int RunCommandLine()
             QObject::connect(logger.get(), &Logger::lineWritten,
                              [](const QString& line) { PrintNote(line); });
     }
-    // The window's switches as they stand at its start: a target, a limit
-    // or a duty goes out as it is set; driver values only when written.
-    ModuleController controller(zorvekDrv);
-    controller.SetAutoUpdatePosition(true);
-    controller.SetAutoUpdatePWM(true);
-    controller.SetLogger(logger.get());
     if (logger)
         logger->write("Command line started: " + appTitle);
 
-    CmdActions actions(request, controller);
-    const int code = actions.Run();
-    controller.SetLogger(nullptr);
-    controller.SetPrompt(nullptr);
-    return code;
+    CmdActions actions(request, logger.get());
+    return actions.Run();
 }

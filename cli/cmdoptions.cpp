@@ -1,6 +1,7 @@
 #include "cmdoptions.h"
 
 #include "config/settingslimits.h"
+#include "control/sessiontiming.h"
 #include "device/reportlayout.h"
 
 #include <QTextStream>
@@ -40,7 +41,7 @@ constexpr int positionLimit = ValueLimits::positionRange;
 using ValueLimits::pwmDutyRange;
 using ValueLimits::pwmFrequencyMaximum;
 using ValueLimits::pwmFrequencyMinimum;
-constexpr int longestRecordSeconds = 24 * 3600;
+constexpr int longestRecordSeconds = SessionTiming::longestWaitSeconds;
 constexpr int helpColumn = 30;
 constexpr int helpWidth = 79;
 

@@ -1,5 +1,6 @@
 #include "cmdoutput.h"
 
+#include "config/controltext.h"
 #include "control/openfailurehint.h"
 #include "device/driverstatustexts.h"
 #include "device/faulttexts.h"
@@ -43,7 +44,8 @@ void SetProgramName(const QString& name)
 void PrintError(const QString& text)
 {
     LastErrorText() = text;
-    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(ProgramName()), qUtf8Printable(text));
+    std::fprintf(stderr, "%s: %s\n", qUtf8Printable(EscapeControls(ProgramName())),
+                 qUtf8Printable(EscapeControls(text)));
 }
 
 QString LastError()
@@ -53,7 +55,7 @@ QString LastError()
 
 void PrintNote(const QString& text)
 {
-    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    std::fprintf(stderr, "%s\n", qUtf8Printable(EscapeControls(text)));
 }
 
 QString ListingLine(const ModuleListing& module)
@@ -87,8 +89,9 @@ QString StatusText()
     QString text;
     QTextStream out(&text);
     const auto onOff = [](bool on) { return on ? "1" : "0"; };
-    out << "Module:          " << d.ProductString() << "  Serial: " << d.SerialString() << "\n"
-        << "Name:            " << d.DriverSettings().DriverName << "\n"
+    out << "Module:          " << EscapeControls(d.ProductString())
+        << "  Serial: " << EscapeControls(d.SerialString()) << "\n"
+        << "Name:            " << EscapeControls(d.DriverSettings().DriverName) << "\n"
         << "Firmware:        " << Version(info.AppVersionHigh, info.AppVersionLow)
         << (info.BootloaderMode ? " (boot loader)" : "")
         << (info.FirmwareCurrent ? "" : " - update available") << "\n"

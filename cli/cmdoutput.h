@@ -6,7 +6,11 @@
 struct ModuleListing;
 
 // What zorvek88-cmd prints: results on stdout, diagnostics on stderr, each
-// a whole line.
+// a whole line. Text lines show control characters escaped ("\n", "\x1b":
+// config/controltext.h), so that a name or a file name cannot break or
+// colour them; JSON output escapes them on its own.
+
+// A line on stdout as it is: a JSON document, or a text escaped already.
 void PrintLine(const QString& line);
 // Error lines name the program as it was called (zorvek88-cmd, or
 // zorvek88-cmd-sim for the same tool on the virtual bus).

@@ -12,10 +12,7 @@ void CmdPrompt::warning(const QString& title, const QString& text)
     std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
 }
 
-// The device object only asks about bringing the firmware up to date.
-bool CmdPrompt::question(const QString&, const QString& text)
+bool CmdPrompt::question(const QString&, const QString&)
 {
-    lastQuestion = text;
-    lastAgreed = agreeToUpdate;
-    return agreeToUpdate;
+    return false;
 }

@@ -2,6 +2,8 @@
 
 #include "cmdoutput.h"
 
+#include "config/controltext.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -17,7 +19,7 @@ void CmdResults::Commit(const QString& action)
         if (json)
             lines.append(result.second);
         else
-            PrintLine(result.second);
+            PrintLine(EscapeControls(result.second));
     }
     pending.clear();
     if (!json)
@@ -43,7 +45,9 @@ void CmdResults::Discard()
 void CmdResults::SetStatus(const QJsonObject& statusObject, const QString& text)
 {
     if (!json) {
-        Add("status", text);
+        // A line each: the text shows its names escaped already.
+        for (const QString& line : text.split('\n'))
+            Add("status", line);
         return;
     }
     statusPending = true;

@@ -2,11 +2,14 @@
 
 #include "config/settingsfile.h"
 
+#include "config/controltext.h"
 #include "config/qtcompat.h"
 #include "config/settingscheck.h"
 #include "config/settingsfields.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 
 namespace {
@@ -18,6 +21,32 @@ QString ShortKey(const QString& key)
 {
     return key.section('/', -1);
 }
+// The settings library takes a short write (a full disk) for a whole one,
+// and its cache answers for the file afterwards: the text is read back. A
+// whole file ends its last line and has a line for every key.
+bool WrittenWhole(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    if (!text.endsWith('\n'))
+        return false;
+    QString group;
+    QSet<QString> keys;
+    for (const QByteArray& bytes : text.split('\n')) {
+        const QString line = QString::fromUtf8(bytes).trimmed();
+        if (line.startsWith('[') && line.endsWith(']'))
+            group = line.mid(1, line.size() - 2);
+        else if (line.contains('='))
+            keys.insert(group + "/" + line.section('=', 0, 0).trimmed());
+    }
+    for (const Field& field : SettingsFields::All()) {
+        if (!keys.contains(field.Key()))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool SaveSettings(const QString& fileName, const DriverSettingsRecord& settings,
@@ -28,12 +57,18 @@ bool SaveSettings(const QString& fileName, const DriverSettingsRecord& settings,
     for (const Field& field : SettingsFields::All())
         file.setValue(field.Key(), field.get(settings, trajectory));
     file.sync();
-    return file.status() == QSettings::NoError;
+    if (file.status() != QSettings::NoError)
+        return false;
+    return WrittenWhole(fileName);
 }
 
 bool LoadSettings(const QString& fileName, DriverSettingsRecord& settings,
-                  TrajectoryData& trajectory, const SettingsLimits& limits, const SettingsLog& log)
+                  TrajectoryData& trajectory, const SettingsLimits& limits,
+                  const SettingsLog& logLine)
 {
+    // The file's name and its values (a name among them) with their control
+    // characters escaped.
+    const auto log = [&logLine](const QString& line) { logLine(EscapeControls(line)); };
     const QString prefix = "Settings file " + QFileInfo(fileName).fileName() + ": ";
     const SettingsCheck::FileReading reading = SettingsCheck::ReadSettingsFile(fileName, limits);
     if (reading.tooLarge) {

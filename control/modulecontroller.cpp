@@ -1,11 +1,14 @@
 #include "control/modulecontroller.h"
 
 #include "config/configurationstore.h"
+#include "config/controltext.h"
 #include "config/settingsfields.h"
 #include "config/settingsfile.h"
 #include "config/setuprules.h"
+#include "config/trajectorydefaults.h"
 #include "device/operatorprompt.h"
 #include "device/reportlayout.h"
+#include "firmware/firmwareupdater.h"
 
 #include <QtGlobal>
 
@@ -21,6 +24,9 @@ constexpr int readRequestGapMs = 50;
 ModuleController::ModuleController(ZorvekDRV& device, QObject* parent)
     : QObject(parent), device(device)
 {
+    // Each device-info reply of this device, on connection or asked for,
+    // gets the firmware check, whichever front end holds the controller.
+    FirmwareUpdater::Install(device);
     connect(&device, &ZorvekDRV::newDriverValuesAvailable, this,
             &ModuleController::DriverValuesArrived, Qt::DirectConnection);
     connect(
@@ -87,15 +93,27 @@ void ModuleController::Apply(DriverSettingsRecord& s) const
             field.set(s, unused,
                       qBound(qint64(field.minimum), value, qint64(field.Maximum(limits))));
     }
+    // The bridges cannot be PWM outputs and take the buttons' steps at once:
+    // DC-motor mode clears BINx buttons mode, as the setup panel shows it.
+    if (s.PWMMode)
+        s.BINxButtonsMode = false;
     SetupRules::HoldAsShown(s, limits.FullScaleCurrentMax);
     SetupRules::DeriveCodes(s);
 }
 
-// What the position panel's controls hold: the limits in order, the target
-// within them, the requested speed within MaxSpeed and signed by the
-// auto-run direction.
+// What the position panel's controls hold: each number within its box's
+// range, the limits in order, the target within them, the requested speed
+// within MaxSpeed and signed by the auto-run direction.
 void ModuleController::Apply(TrajectoryData& t) const
 {
+    DriverSettingsRecord unused;
+    for (const SettingsFields::Field& field : SettingsFields::All()) {
+        if (QString(field.group) != "TrajectorySettings" ||
+            field.kind != SettingsFields::Kind::Integer)
+            continue;
+        const qint64 value = field.get(unused, t).toLongLong();
+        field.set(unused, t, qBound(qint64(field.minimum), value, qint64(field.Maximum(limits))));
+    }
     t.PosLimitUpper = std::max(t.PosLimitUpper, t.PosLimitLower);
     t.TargetPosition = std::max(t.PosLimitLower, std::min(t.TargetPosition, t.PosLimitUpper));
     const qint32 magnitude = std::min(std::abs(t.RequestedSpeed), std::max(t.MaxSpeed, 0));
@@ -118,6 +136,18 @@ void ModuleController::EditDriverSettings(const DriverSettingsRecord& edited)
 {
     KeepDriverSettings(edited);
     DriverSettingsEdited();
+}
+
+void ModuleController::ResetRecords()
+{
+    device.SetDriverSettings(DriverSettingsRecord());
+    device.SetTrajectory(DefaultTrajectorySettings());
+    device.SetPWM(PWMSettingsRecord());
+    hasReported = false;
+    reported = DriverSettingsRecord();
+    hasReportedTrajectory = false;
+    reportedTrajectory = TrajectoryData();
+    applied.reset();
 }
 
 void ModuleController::DriverSettingsEdited()
@@ -173,6 +203,8 @@ void ModuleController::ResetFaults()
 // show it, then its change of mode is sent as for any block.
 void ModuleController::DriverValuesArrived()
 {
+    if (device.LastReplyType() == ReplyType::otherSettings)
+        TrajectoryArrived();
     const std::optional<DriverSettingsRecord> before = applied;
     DriverSettingsRecord s = Settings();
     Apply(s);
@@ -182,8 +214,19 @@ void ModuleController::DriverValuesArrived()
     if (applied || device.LastReplyType() == ReplyType::registerImage)
         applied = s;
     emit blockLoaded();
-    ApplyModeChanges(before);
+    if (modeChangesOnReply)
+        ApplyModeChanges(before);
     emit driverValuesReceived();
+}
+
+// The module's trajectory takes the position panel's rules as any block
+// does: a value outside its box's range is held within it, the requested
+// speed within MaxSpeed with the direction's sign.
+void ModuleController::TrajectoryArrived()
+{
+    reportedTrajectory = Trajectory();
+    hasReportedTrajectory = true;
+    KeepTrajectory(Trajectory());
 }
 
 // --- Configurations and settings files ----------------------------------------
@@ -208,7 +251,7 @@ int ModuleController::StoreConfiguration(const QString& name)
     if (index < 0)
         Log(QString("Configuration list is full (%1 entries): \"%2\" was not stored.")
                 .arg(configurationCapacity)
-                .arg(name));
+                .arg(EscapeControls(name)));
     return index;
 }
 
@@ -256,24 +299,24 @@ void ModuleController::KeepTrajectory(const TrajectoryData& shown)
     device.SetTrajectory(t);
 }
 
-void ModuleController::EditTrajectory(const TrajectoryData& edited)
+bool ModuleController::EditTrajectory(const TrajectoryData& edited)
 {
     KeepTrajectory(edited);
-    TrajectoryEdited();
+    return TrajectoryEdited();
 }
 
-void ModuleController::TrajectoryEdited()
+bool ModuleController::TrajectoryEdited()
 {
-    if (autoUpdatePosition)
-        device.WriteTrajectory();
+    return !autoUpdatePosition || device.WriteTrajectory();
 }
 
-void ModuleController::SetTargetPosition(qint32 position)
+bool ModuleController::SetTargetPosition(qint32 position)
 {
     TrajectoryData t = Trajectory();
     t.TargetPosition = position;
-    EditTrajectory(t);
+    const bool sent = EditTrajectory(t);
     emit trajectoryChanged();
+    return sent;
 }
 
 void ModuleController::StepTargetPosition(qint32 steps)
@@ -309,9 +352,17 @@ void ModuleController::SetRequestedSpeed(qint32 speed)
     emit trajectoryChanged();
 }
 
-void ModuleController::WriteTrajectory()
+bool ModuleController::WriteTrajectory()
 {
-    device.WriteTrajectory();
+    return device.WriteTrajectory();
+}
+
+bool ModuleController::WriteTrajectoryHolding(qint32 target)
+{
+    TrajectoryData t = Trajectory();
+    t.TargetPosition = target;
+    device.SetTrajectory(t);
+    return device.WriteTrajectory();
 }
 
 void ModuleController::StopTrajectory()
@@ -371,21 +422,34 @@ void ModuleController::KeepPWM(int dutyA, int dutyB, int frequency)
     device.CalcPWMSettings();
 }
 
-void ModuleController::EditPWM(int dutyA, int dutyB, int frequency)
+bool ModuleController::EditPWM(int dutyA, int dutyB, int frequency)
 {
     KeepPWM(dutyA, dutyB, frequency);
-    PWMEdited();
+    return PWMEdited();
 }
 
-void ModuleController::PWMEdited()
+bool ModuleController::PWMEdited()
 {
-    if (autoUpdatePWM)
-        device.WritePWM();
+    return !autoUpdatePWM || device.WritePWM();
 }
 
-void ModuleController::WritePWM()
+bool ModuleController::WritePWM()
 {
-    device.WritePWM();
+    return device.WritePWM();
+}
+
+QString ModuleController::PWMRefusal() const
+{
+    const DriverSettingsRecord& s = Settings();
+    if (!Interlock().pwmPage)
+        return QString("the module is not in DC-motor mode: the \"DC motor control\" tab is "
+                       "disabled in %1 mode")
+            .arg(s.AutoRunMode ? "auto-run" : "BINx buttons");
+    // Driving the bridges as PWM outputs with a stepper on them would spin
+    // it uncontrolled: only DC-motor mode drives them.
+    if (!s.PWMMode)
+        return "the module is not in DC-motor mode";
+    return {};
 }
 
 void ModuleController::StopPWM()
@@ -443,8 +507,9 @@ ModuleController::StepSpeed ModuleController::SetStepSpeed(int stepsPerS)
                                                  : "BINx buttons");
         return result;
     }
-    result.produced =
-        device.SetStepFrequency(qBound(-stepSpeedMaximum, stepsPerS, stepSpeedMaximum));
+    result.sent = qBound(-stepSpeedMaximum, stepsPerS, stepSpeedMaximum);
+    result.held = result.sent != stepsPerS;
+    result.produced = device.SetStepFrequency(result.sent);
     return result;
 }
 
@@ -477,7 +542,7 @@ void ModuleController::Restart()
 
 void ModuleController::UpdateFirmware()
 {
-    device.FullUpdateAndResume();
+    FirmwareUpdater(device).FullUpdateAndResume();
 }
 
 void ModuleController::EnableRealTimeStream()

@@ -59,6 +59,21 @@ public:
     bool HasReported() const { return hasReported; }
     const DriverSettingsRecord& Reported() const { return reported; }
     bool DiffersFromModule() const;
+    // The trajectory the module last sent (0x87 reply: the speed profile,
+    // the switch flags, the BINx steps) as it sent it; valid once
+    // HasReportedTrajectory().
+    bool HasReportedTrajectory() const { return hasReportedTrajectory; }
+    const TrajectoryData& ReportedTrajectory() const { return reportedTrajectory; }
+    // Back to the records a new process starts from: the defaults, no block
+    // applied, nothing reported. For a front end that connects a module
+    // anew, so that nothing of the last one carries over.
+    void ResetRecords();
+    // Whether the module's values (0x81 reply) apply their change of mode
+    // as any block does (leaving auto-run stops the motor, a change of
+    // DC-motor mode switches it). The window's default; a script turns it
+    // off, so that only a load or a write changes a mode and a read is a read.
+    bool ModeChangesOnReply() const { return modeChangesOnReply; }
+    void SetModeChangesOnReply(bool on) { modeChangesOnReply = on; }
 
     // --- Switches: send each edit at once, or only on an explicit write -----
     bool AutoApply() const { return autoApply; } // driver values (128)
@@ -111,19 +126,25 @@ public:
     // The operator changed the trajectory block: the rules are applied
     // (limits in order, target within them, requested speed within
     // +-MaxSpeed signed by the direction) and, with auto update, it goes out (177).
-    void EditTrajectory(const TrajectoryData& edited);
+    // False when the block was due to go out and the last check refused it.
+    bool EditTrajectory(const TrajectoryData& edited);
     // The same rules, nothing sent.
     void KeepTrajectory(const TrajectoryData& shown);
     // Sends the block when auto update is on: for a front end that has taken
     // an edit in with KeepTrajectory.
-    void TrajectoryEdited();
-    void SetTargetPosition(qint32 position);
+    bool TrajectoryEdited();
+    bool SetTargetPosition(qint32 position);
     void StepTargetPosition(qint32 steps);
     void SetPositionLimits(qint32 lower, qint32 upper);
     void SetSpeedProfile(qint32 maxSpeed, qint32 maxAccel, qint32 maxDecel);
     void SetRequestedSpeed(qint32 speed);
-    void WriteTrajectory(); // 177
-    void StopTrajectory();  // 178
+    // 177; false when a value outside its valid set kept it back (logged).
+    bool WriteTrajectory();
+    // 177 with the working block around a target the module holds already,
+    // outside the soft limits too: a write of settings that never moves
+    // the motor. The working block keeps that target.
+    bool WriteTrajectoryHolding(qint32 target);
+    void StopTrajectory(); // 178
     // "Set zero": the target goes to 0 first (177 with auto update), so that
     // the motor does not run off after the new home, then 179.
     void SetHome();
@@ -140,13 +161,19 @@ public:
 
     // --- DC-motor PWM control -----------------------------------------------
     // The operator changed duties or frequency: sent with auto update (176).
-    void EditPWM(int dutyA, int dutyB, int frequency);
+    // False when the duties were due to go out and the last check refused them.
+    bool EditPWM(int dutyA, int dutyB, int frequency);
     // The same, nothing sent.
     void KeepPWM(int dutyA, int dutyB, int frequency);
     // Sends the duties when auto update is on: for a front end that has
     // taken an edit in with KeepPWM.
-    void PWMEdited();
-    void WritePWM(); // 176
+    bool PWMEdited();
+    // 176; false when a value outside its valid set kept it back (logged).
+    bool WritePWM();
+    // Where the window's PWM controls are usable: the PWM page and DC-motor
+    // mode on top of it, by the working settings. Empty when they are;
+    // otherwise why not, in the window's words.
+    QString PWMRefusal() const;
     // Both duties to 0 and exactly one 176, auto update or not.
     void StopPWM();
     // Takes the bridges into (true) or out of DC-motor mode: the operator is
@@ -159,8 +186,10 @@ public:
     struct StepSpeed
     {
         bool refused = false;
-        QString reason;   // why it was refused, in the window's words
-        int produced = 0; // the speed the step clock makes, signed
+        QString reason;    // why it was refused, in the window's words
+        int produced = 0;  // the speed the step clock makes, signed
+        bool held = false; // the speed asked for was outside +-stepSpeedMaximum
+        int sent = 0;      // the speed asked of the step clock, signed
     };
     // The module's own step generator at stepsPerS (negative: reverse),
     // held within +-stepSpeedMaximum; refused where the mode interlock
@@ -202,6 +231,7 @@ private:
     // 128 alone; a write that sent nothing is logged.
     ZorvekDRV::ValuesWrite SendDriverValues();
     void DriverValuesArrived();
+    void TrajectoryArrived();
 
     ZorvekDRV& device;
     SettingsLimits limits;
@@ -210,6 +240,9 @@ private:
     bool autoUpdatePWM = false;
     bool hasReported = false;
     DriverSettingsRecord reported;
+    bool hasReportedTrajectory = false;
+    TrajectoryData reportedTrajectory;
+    bool modeChangesOnReply = true;
     // The settings as last applied: a reply of the module replaces the
     // record before anyone sees it, and its change of mode is found here.
     // None before the first whole block: the record may be left from

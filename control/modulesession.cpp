@@ -1,9 +1,13 @@
 #include "modulesession.h"
 
 #include "openfailurehint.h"
+#include "sessiontiming.h"
 
+#include "config/trajectorydefaults.h"
 #include "device/moduleprobe.h"
+#include "device/reportlayout.h"
 #include "device/zorvekdrv.h"
+#include "firmware/imagelayout.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,15 +25,40 @@ QString Serials(const QList<ModuleListing>& modules)
         serials.append(module.serial);
     return serials.join(", ");
 }
-
-SessionError Error(SessionError::Kind kind, const QString& message)
-{
-    return SessionError{kind, message};
-}
 } // namespace
 
-ModuleSession::ModuleSession()
+void ModuleSession::Prompt::information(const QString& title, const QString& text)
 {
+    if (frontEnd)
+        frontEnd->information(title, text);
+}
+
+void ModuleSession::Prompt::warning(const QString& title, const QString& text)
+{
+    if (frontEnd)
+        frontEnd->warning(title, text);
+}
+
+// The device object only asks about bringing the firmware up to date.
+bool ModuleSession::Prompt::question(const QString&, const QString& text)
+{
+    lastQuestion = text;
+    asked = asked || agree;
+    return agree;
+}
+
+ModuleSession::ModuleSession(OperatorPrompt* frontEndPrompt)
+    : controller(std::make_unique<ModuleController>(zorvekDrv))
+{
+    prompt.frontEnd = frontEndPrompt;
+    controller->SetPrompt(&prompt);
+    // The window's switches as they stand at its start: a target, a limit
+    // or a duty goes out as it is set; driver values only when written.
+    controller->SetAutoUpdatePosition(true);
+    controller->SetAutoUpdatePWM(true);
+    controller->SetModeChangesOnReply(false);
+    controller->ResetRecords();
+
     connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, [this] {
         // A disconnect announces zeroed values too; only reports count.
         if (zorvekDrv.IsConnected()) {
@@ -40,12 +69,22 @@ ModuleSession::ModuleSession()
     // Each reply is announced while its bytes are still in the input report.
     connect(&zorvekDrv, &ZorvekDRV::newDriverValuesAvailable, this,
             [this] { repliesSeen.insert(zorvekDrv.LastReplyType()); });
+    connect(&zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, this, [this](int progress) {
+        const int first = ModuleFlash::firstApplicationSector * ModuleFlash::subsectorsPerSector;
+        const int total = (ModuleFlash::lastSector + 1) * ModuleFlash::subsectorsPerSector - first;
+        emit firmwareProgress((progress - first + 1) * 100 / total);
+    });
     zorvekDrv.InitTimers(false);
 }
 
+// Nothing of this module carries over to the next one a process opens.
 ModuleSession::~ModuleSession()
 {
     zorvekDrv.Shutdown();
+    controller->ResetRecords();
+    controller->SetPrompt(nullptr);
+    controller->SetLogger(nullptr);
+    zorvekDrv.ForgetModules();
 }
 
 bool ModuleSession::Lost() const
@@ -53,18 +92,24 @@ bool ModuleSession::Lost() const
     return !zorvekDrv.IsConnected();
 }
 
-SessionError ModuleSession::Connect(const QString& wanted)
+bool ModuleSession::InBootloader() const
+{
+    return zorvekDrv.DeviceInfo().BootloaderMode;
+}
+
+// --- The link -------------------------------------------------------------------
+
+Outcome ModuleSession::Connect(const QString& wanted)
 {
     const QList<ModuleListing> modules = ListModules(false, 0);
     if (modules.isEmpty())
-        return Error(SessionError::Kind::noModule, "no Zorvek88 module found");
+        return Outcome::Of(Outcome::Kind::noModule, "no Zorvek88 module found");
     const ModuleListing* chosen = nullptr;
     if (wanted.isEmpty()) {
         if (modules.size() > 1)
-            return Error(SessionError::Kind::ambiguous,
-                         QString("%1 modules found (%2): choose one with --serial")
-                             .arg(modules.size())
-                             .arg(Serials(modules)));
+            return Outcome::Of(
+                Outcome::Kind::ambiguous,
+                QString("%1 modules found (%2)").arg(modules.size()).arg(Serials(modules)));
         chosen = &modules.first();
     } else {
         for (const ModuleListing& module : modules) {
@@ -72,8 +117,9 @@ SessionError ModuleSession::Connect(const QString& wanted)
                 chosen = &module;
         }
         if (!chosen)
-            return Error(SessionError::Kind::noModule,
-                         QString("module %1 not found (found: %2)").arg(wanted, Serials(modules)));
+            return Outcome::Of(
+                Outcome::Kind::noModule,
+                QString("module %1 not found (found: %2)").arg(wanted, Serials(modules)));
     }
     path = chosen->path;
     serial = chosen->serial;
@@ -81,39 +127,62 @@ SessionError ModuleSession::Connect(const QString& wanted)
     return ConnectTo();
 }
 
-SessionError ModuleSession::ConnectTo()
+Outcome ModuleSession::ConnectTo()
 {
     realTimeReports = 0;
     restarting = false;
+    valuesRead = false;
+    streamAsked = false;
+    loadedTrajectory = false;
+    targetSent.reset();
     repliesSeen.clear();
+    prompt.lastQuestion.clear();
+    controller->ResetRecords();
     switch (zorvekDrv.ConnectBriefly(path, product, serial)) {
     case ZorvekDRV::BriefOutcome::Connected:
-        return SessionError();
+        return Outcome::Success();
     case ZorvekDRV::BriefOutcome::Restarting:
     case ZorvekDRV::BriefOutcome::Updated:
         restarting = true;
-        return SessionError();
+        return Outcome::Success();
     case ZorvekDRV::BriefOutcome::UpdateFailed:
         if (Lost())
-            return Error(SessionError::Kind::noModule,
-                         QString("module %1 was lost during the firmware update").arg(serial));
-        return Error(SessionError::Kind::failed,
-                     QString("firmware update of module %1 failed: the image did not read back "
-                             "as written; the module stays in its boot loader")
-                         .arg(serial));
+            return Outcome::Of(
+                Outcome::Kind::lost,
+                QString("module %1 was lost during the firmware update").arg(serial));
+        return Outcome::Of(Outcome::Kind::failed,
+                           QString("firmware update of module %1 failed: the image did not read "
+                                   "back as written; the module stays in its boot loader")
+                               .arg(serial));
     case ZorvekDRV::BriefOutcome::Unopenable:
-        return Error(SessionError::Kind::noModule,
-                     QString("module %1 cannot be opened%2").arg(serial, OpenFailureHint(path)));
+        return Outcome::Of(
+            Outcome::Kind::noModule,
+            QString("module %1 cannot be opened%2").arg(serial, OpenFailureHint(path)));
     case ZorvekDRV::BriefOutcome::InUse:
-        return Error(SessionError::Kind::noModule,
-                     QString("module %1 is in use by another program").arg(serial));
+        return Outcome::Of(Outcome::Kind::noModule,
+                           QString("module %1 is in use by another program").arg(serial));
     case ZorvekDRV::BriefOutcome::NoReply:
         break;
     }
-    return Error(SessionError::Kind::failed, QString("module %1 did not answer").arg(serial));
+    return Outcome::Of(Outcome::Kind::timedOut, QString("module %1 did not answer").arg(serial));
 }
 
-SessionError ModuleSession::Reconnect(int timeoutMs)
+void ModuleSession::SetLogger(Logger* newLogger)
+{
+    logger = newLogger;
+    controller->SetLogger(logger);
+}
+
+Outcome ModuleSession::Reopen()
+{
+    zorvekDrv.Shutdown(); // closes the link and forgets the prompt and the logger
+    controller->SetPrompt(&prompt);
+    controller->SetLogger(logger);
+    zorvekDrv.InitTimers(false);
+    return ConnectTo();
+}
+
+Outcome ModuleSession::Reconnect(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -123,7 +192,8 @@ SessionError ModuleSession::Reconnect(int timeoutMs)
     while (zorvekDrv.IsConnected() && !clock.hasExpired(timeoutMs))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (zorvekDrv.IsConnected())
-        return Error(SessionError::Kind::failed, QString("module %1 did not restart").arg(serial));
+        return Outcome::Of(Outcome::Kind::timedOut,
+                           QString("module %1 did not restart").arg(serial));
     while (!clock.hasExpired(timeoutMs)) {
         for (const ModuleListing& module : ListModules(false, 0)) {
             if (module.serial == serial) {
@@ -136,8 +206,8 @@ SessionError ModuleSession::Reconnect(int timeoutMs)
         while (!pause.hasExpired(rescanMs))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    return Error(SessionError::Kind::noModule,
-                 QString("module %1 did not come back after its restart").arg(serial));
+    return Outcome::Of(Outcome::Kind::noModule,
+                       QString("module %1 did not come back after its restart").arg(serial));
 }
 
 bool ModuleSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
@@ -154,23 +224,104 @@ bool ModuleSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-bool ModuleSession::ReadDriverValues(int timeoutMs)
+Outcome ModuleSession::LostDuring() const
 {
+    return Outcome::Of(Outcome::Kind::lost, QString("module %1 was lost").arg(serial));
+}
+
+Outcome ModuleSession::Checked(Outcome outcome) const
+{
+    if (Lost()) {
+        Outcome lost = LostDuring();
+        lost.notes = outcome.notes;
+        return lost;
+    }
+    return outcome;
+}
+
+Outcome ModuleSession::NoReply(const QString& what) const
+{
+    if (Lost())
+        return LostDuring();
+    return Outcome::Of(Outcome::Kind::timedOut, "module " + serial + " " + what);
+}
+
+// --- Reading --------------------------------------------------------------------
+
+Outcome ModuleSession::RefuseInBootloader() const
+{
+    if (Lost())
+        return LostDuring();
+    if (!InBootloader())
+        return Outcome::Success();
+    // With a valid current firmware behind it, a restart is all it needs.
+    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo();
+    Outcome refused =
+        Outcome::Of(Outcome::Kind::refused, QString("module %1 is in its boot loader").arg(serial));
+    refused.bootloader = info.SignatureValid && info.FirmwareCurrent
+                             ? Outcome::Bootloader::restart
+                             : Outcome::Bootloader::updateFirmware;
+    return refused;
+}
+
+Outcome ModuleSession::ReadValues()
+{
+    if (valuesRead)
+        return Outcome::Success();
+    return ReadValuesNow();
+}
+
+Outcome ModuleSession::ReadValuesNow()
+{
+    if (Outcome refused = RefuseInBootloader())
+        return refused;
     repliesSeen.clear();
     zorvekDrv.GetDriverValues();
     zorvekDrv.GetDriverName();
-    return WaitFor(
+    const bool answered = WaitFor(
         [this] {
             return repliesSeen.contains(ReplyType::registerImage) &&
                    repliesSeen.contains(ReplyType::otherSettings) &&
                    repliesSeen.contains(ReplyType::driverName);
         },
-        timeoutMs);
+        SessionTiming::valuesReplyMs);
+    if (!answered)
+        return NoReply("did not send its driver values");
+    valuesRead = true;
+    return Outcome::Success();
 }
 
-bool ModuleSession::ReadName(int timeoutMs)
+Outcome ModuleSession::ReadName()
 {
     repliesSeen.remove(ReplyType::driverName);
     zorvekDrv.GetDriverName();
-    return WaitFor([this] { return repliesSeen.contains(ReplyType::driverName); }, timeoutMs);
+    if (!WaitFor([this] { return repliesSeen.contains(ReplyType::driverName); },
+                 SessionTiming::valuesReplyMs))
+        return NoReply("did not send its name");
+    return Outcome::Success();
+}
+
+Outcome ModuleSession::WaitForRealTime(int count)
+{
+    if (!streamAsked) {
+        controller->EnableRealTimeStream();
+        streamAsked = true;
+    }
+    const int target = realTimeReports + count;
+    if (!WaitFor([&] { return realTimeReports >= target; }, SessionTiming::firstReportsMs))
+        return NoReply("sent no real-time data");
+    return Outcome::Success();
+}
+
+Outcome ModuleSession::ReadStatus()
+{
+    if (Lost())
+        return LostDuring();
+    // The boot loader sends no real-time reports: only its identity is known.
+    if (InBootloader())
+        return Outcome::Success();
+    if (Outcome failed = ReadName())
+        return failed;
+    // The window's voltage and temperature are the middle mean of five reports.
+    return WaitForRealTime(qMax(0, RTDataRecord::historyLength - realTimeReports));
 }

@@ -48,7 +48,7 @@ ZorvekDRV::BriefOutcome ZorvekDRV::ConnectBriefly(const QByteArray& path, const 
     }
     Buffer2DeviceInfo(inputReport);
     emit newDriverInfoAvailable();
-    const FirmwareCheck check = CheckFirmware();
+    const FirmwareCheck check = RunDeviceInfoCheck();
     // After a restart the tick notices the module leaving the bus.
     if (connected)
         ResumeReceiving();

@@ -2,8 +2,10 @@
 // report and sends it. Bytes a command does not write keep what earlier
 // commands and earlier scrambling left; the module ignores them.
 
+#include "config/controltext.h"
 #include "config/settingscheck.h"
 #include "device/bytepacking.h"
+#include "device/incomingreports.h"
 #include "device/reportscrambler.h"
 #include "device/zorvekdrv.h"
 
@@ -104,12 +106,23 @@ void ZorvekDRV::SetDriverName(const QString& name)
     outputReport[OutputReport::commandCode] = Command::setDriverName;
     std::memset(outputReport + OutputReport::payloadFirst, 0,
                 OutputReport::payloadLast - OutputReport::payloadFirst + 1);
-    // The name reply carries 32 bytes, so no more are sent.
-    const QByteArray bytes = name.toUtf8().left(OutputReport::nameMaxBytes);
+    const QByteArray bytes = DriverNameBytes(name);
     std::memcpy(outputReport + OutputReport::nameFirst, bytes.constData(), bytes.size());
-    Log("Changing device custom name to: " + name);
+    Log("Changing device custom name to: " + EscapeControls(name));
     SendHIDReport();
     driverSettings.DriverName = name;
+    sentNameBytes = bytes;
+    heldNameBytes = bytes;
+}
+
+QByteArray ZorvekDRV::DriverNameBytes(const QString& name) const
+{
+    if (!heldNameBytes.isEmpty() &&
+        name == DecodeDriverName(reinterpret_cast<const unsigned char*>(heldNameBytes.constData()),
+                                 heldNameBytes.size()))
+        return heldNameBytes;
+    // The name reply carries 32 bytes, so no more are sent.
+    return name.toUtf8().left(OutputReport::nameMaxBytes);
 }
 
 int ZorvekDRV::SetStepFrequency(int frequency)
@@ -150,12 +163,12 @@ void ZorvekDRV::CalcPWMSettings()
     pwm.BReverse = pwm.DutyB > 0 ? 0 : -pwm.DutyB;
 }
 
-void ZorvekDRV::WritePWM()
+bool ZorvekDRV::WritePWM()
 {
     const QVector<SettingsProblem> problems = SettingsCheck::CheckPWM(pwm);
     if (!problems.isEmpty()) {
         Log("PWM values not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
-        return;
+        return false;
     }
     outputReport[OutputReport::commandCode] = Command::writePWM;
     PutLE32(outputReport, OutputReport::pwmPeriod, quint32(pwm.Period));
@@ -164,14 +177,15 @@ void ZorvekDRV::WritePWM()
     outputReport[OutputReport::pwmBForward] = static_cast<unsigned char>(pwm.BForward);
     outputReport[OutputReport::pwmBReverse] = static_cast<unsigned char>(pwm.BReverse);
     SendHIDReport();
+    return true;
 }
 
-void ZorvekDRV::WriteTrajectory()
+bool ZorvekDRV::WriteTrajectory()
 {
     const QVector<SettingsProblem> problems = SettingsCheck::CheckTrajectory(trajectory);
     if (!problems.isEmpty()) {
         Log("Trajectory not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
-        return;
+        return false;
     }
     outputReport[OutputReport::commandCode] = Command::writeTrajectory;
     unsigned char modeFlags = 0;
@@ -196,6 +210,7 @@ void ZorvekDRV::WriteTrajectory()
     PutLE32(outputReport, OutputReport::trajBIN2Steps, quint32(trajectory.BIN2Steps));
     PutLE32(outputReport, OutputReport::trajRequestedSpeed, quint32(trajectory.RequestedSpeed));
     SendHIDReport();
+    return true;
 }
 
 void ZorvekDRV::TestButtons(int button)

@@ -2,6 +2,7 @@
 // image converted with DriverCodec, the values write (command 128) and the
 // two replies that carry the settings back (0x81, 0x87).
 
+#include "config/controltext.h"
 #include "config/drivercodec.h"
 #include "config/settingscheck.h"
 #include "device/drivervaluesreport.h"
@@ -36,7 +37,7 @@ ZorvekDRV::ValuesWrite ZorvekDRV::WriteDriverValues(const SettingsLimits& limits
     const QVector<SettingsProblem> problems =
         SettingsCheck::CheckDriverSettings(driverSettings, limits);
     if (!problems.isEmpty()) {
-        Log("Driver values not written: " + SettingsCheck::ProblemsInOneLine(problems) + ".");
+        Log(RefusedValuesLine(problems));
         return ValuesWrite::Refused;
     }
     if (!connected)
@@ -56,6 +57,13 @@ ZorvekDRV::ValuesWrite ZorvekDRV::WriteDriverValues(const SettingsLimits& limits
         return ValuesWrite::NoModule;
     usbRxTimer->start(rxPeriodMs);
     return ValuesWrite::Written;
+}
+
+QString ZorvekDRV::RefusedValuesLine(const QVector<SettingsProblem>& problems)
+{
+    // A name among the values is shown with its control characters escaped.
+    return "Driver values not written: " +
+           EscapeControls(SettingsCheck::ProblemsInOneLine(problems)) + ".";
 }
 
 QString ZorvekDRV::NotWrittenLine(ValuesWrite outcome)

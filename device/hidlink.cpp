@@ -206,6 +206,22 @@ ModuleLink::PollResult ZorvekDRV::AskDeviceInfo(int tries, int replyMs, int gapM
     return ModuleLink::PollResult::TimedOut;
 }
 
+FirmwareCheck ZorvekDRV::RunDeviceInfoCheck()
+{
+    // Nothing installed: the exchange goes on as for a current module.
+    if (!deviceInfoCheck)
+        return FirmwareCheck::Unchanged;
+    return deviceInfoCheck(*this);
+}
+
+ModuleLink::PollResult ZorvekDRV::PollReply(int timeoutMs, const ModuleLink::Accept& accept)
+{
+    // A closed link has no handle to read from.
+    if (!connected)
+        return ModuleLink::PollResult::TimedOut;
+    return link.Poll(inputReport, timeoutMs, accept);
+}
+
 void ZorvekDRV::GetDeviceInfo()
 {
     busy = busyMarker;
@@ -229,7 +245,10 @@ void ZorvekDRV::GetDeviceInfo()
 
     if (outcome == ModuleLink::PollResult::Received) {
         Buffer2DeviceInfo(inputReport);
-        CheckFirmware();
+        // The firmware check, when one is installed; its outcome changes
+        // nothing here: a module it restarted or lost is found by the sends
+        // and the receive tick.
+        RunDeviceInfoCheck();
         DelayMs(requestGapMs);
         GetDriverValues();
         DelayMs(requestGapMs);
@@ -274,6 +293,8 @@ void ZorvekDRV::DisconnectDevice()
     rtData.Temperature = 0.0;
     rtData.Voltage = 0.0;
     rtData.MotorCurrent = 0.0;
+    // The next module tells its own name.
+    heldNameBytes.clear();
     emit newDriverInfoAvailable();
     emit newRTDataAvailable();
     Log("Zorvek device disconnected!");

@@ -2,6 +2,7 @@
 // reports, the device-info reply and the name reply.
 
 #include "device/incomingreports.h"
+#include "config/controltext.h"
 #include "device/bytepacking.h"
 #include "device/zorvekdrv.h"
 
@@ -229,17 +230,11 @@ QString DecodeDriverName(const unsigned char* bytes, int count)
     return name;
 }
 
-QString DriverNameAsStored(const QString& name)
-{
-    const QByteArray bytes = name.toUtf8().left(OutputReport::nameMaxBytes);
-    return DecodeDriverName(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                            bytes.size());
-}
-
 void ZorvekDRV::Buffer2DriverName(const unsigned char* report)
 {
     using namespace InputReport;
     const QString name = DecodeDriverName(report + nameFirst, nameBytes);
-    Log("Device name: " + name);
+    heldNameBytes = QByteArray(reinterpret_cast<const char*>(report + nameFirst), nameBytes);
+    Log("Device name: " + EscapeControls(name));
     driverSettings.DriverName = name;
 }

@@ -14,6 +14,3 @@ bool IsDeviceInfoReply(const unsigned char* report);
 // The name as the name reply shows it: each byte above 0x1F one character
 // of the same code, the others skipped (a UTF-8 "ü" reads back as "Ã¼").
 QString DecodeDriverName(const unsigned char* bytes, int count);
-// The name a module holds after SetDriverName(name), as its reply will
-// show it: the first 32 bytes of the UTF-8 form, decoded as above.
-QString DriverNameAsStored(const QString& name);

@@ -22,9 +22,10 @@ RealTimeRecorder::RealTimeRecorder(QObject* parent) : QObject(parent)
     });
 }
 
+// A fresh recording not stopped (an exception, an interrupt) is not put in place.
 RealTimeRecorder::~RealTimeRecorder()
 {
-    Stop();
+    Discard();
 }
 
 void RealTimeRecorder::SetClock(ClockMs clock)
@@ -32,15 +33,28 @@ void RealTimeRecorder::SetClock(ClockMs clock)
     clockMs = std::move(clock);
 }
 
-bool RealTimeRecorder::Start(const QString& fileName)
+bool RealTimeRecorder::Start(const QString& name, Writing writing)
 {
     Stop();
     rows = 0;
     paused = false;
     errorText.clear();
-    file.setFileName(fileName);
+    fileName = name;
+    fresh.reset();
+    if (writing == Writing::Fresh) {
+        fresh = std::make_unique<FreshFile>(name);
+        errorText = fresh->Create();
+        if (!errorText.isEmpty()) {
+            fresh.reset();
+            return false;
+        }
+        file.setFileName(fresh->TemporaryPath());
+    } else {
+        file.setFileName(name);
+    }
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         errorText = file.errorString();
+        fresh.reset();
         return false;
     }
     startMs = clockMs();
@@ -94,9 +108,30 @@ qint64 RealTimeRecorder::Stop()
             return rows;
         }
         file.close();
+        if (fresh) {
+            const QString problem = fresh->Commit();
+            fresh.reset();
+            if (!problem.isEmpty()) {
+                errorText = problem;
+                emit writeFailed(QStringLiteral("%1: %2").arg(fileName, errorText));
+            }
+        }
     }
     paused = false;
     return rows;
+}
+
+void RealTimeRecorder::Discard()
+{
+    if (!fresh) {
+        Stop();
+        return;
+    }
+    flushTimer.stop();
+    file.close();
+    unflushed = false;
+    paused = false;
+    fresh.reset(); // removes the temporary file
 }
 
 bool RealTimeRecorder::WriteLine(const QString& line)
@@ -113,7 +148,9 @@ bool RealTimeRecorder::WriteLine(const QString& line)
 bool RealTimeRecorder::Flush()
 {
     unflushed = false;
-    return file.flush();
+    // A short write (a full disk) fails without a reason; the rest tried
+    // once more gives the system's.
+    return file.flush() || file.flush();
 }
 
 void RealTimeRecorder::Fail()
@@ -122,7 +159,9 @@ void RealTimeRecorder::Fail()
     flushTimer.stop();
     // What is still buffered cannot be written either; drop it with the file.
     file.close();
+    // A fresh recording leaves an older file as it was.
+    fresh.reset();
     unflushed = false;
     paused = false;
-    emit writeFailed(QStringLiteral("%1: %2").arg(file.fileName(), errorText));
+    emit writeFailed(QStringLiteral("%1: %2").arg(fileName, errorText));
 }

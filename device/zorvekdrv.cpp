@@ -54,6 +54,8 @@ void ZorvekDRV::ForgetModules()
     rtData = RTDataRecord();
     deviceInfo = DeviceInfoRecord();
     rememberedSerial.clear();
+    heldNameBytes.clear();
+    sentNameBytes.clear();
 }
 
 bool ZorvekDRV::IsWatchingBus() const
@@ -74,6 +76,11 @@ void ZorvekDRV::StopWatchingBus()
 bool ZorvekDRV::IsReceiving() const
 {
     return usbRxTimer->isActive();
+}
+
+void ZorvekDRV::StopReceiving()
+{
+    usbRxTimer->stop();
 }
 
 void ZorvekDRV::ResumeReceiving()

@@ -9,11 +9,15 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
+
+#include <functional>
 
 class Logger;
 class OperatorPrompt;
 class QTimer;
+struct SettingsProblem;
 
 // The module's live values, decoded from each 0xA0 report.
 struct RTDataRecord
@@ -67,7 +71,8 @@ struct DeviceInfoRecord
     QString SerialText;
 };
 
-// What the firmware check after a device-info reply did.
+// What the check run after a device-info reply (the firmware check, see
+// ZorvekDRV::SetDeviceInfoCheck) did with the module.
 enum class FirmwareCheck
 {
     Unchanged,   // nothing to do, or the operator declined
@@ -124,15 +129,19 @@ private:
     PWMSettingsRecord pwm;
 
 public:
-    // --- Firmware members (firmware/) ---
     // The serial of a module the operator agreed to restart for an update;
     // its boot loader takes the update without asking again. Empty: none.
+    // The firmware check (firmware/) sets and empties it; ForgetModules
+    // empties it too.
     const QString& RememberedSerial() const { return rememberedSerial; }
+    void SetRememberedSerial(const QString& serial) { rememberedSerial = serial; }
 
 private:
     RTDataRecord rtData;
     DeviceInfoRecord deviceInfo;
     QString rememberedSerial;
+    QByteArray heldNameBytes;
+    QByteArray sentNameBytes;
 
 signals:
     void newDriverInfoAvailable();
@@ -142,20 +151,19 @@ signals:
     // check against the limits it has in force (ReadValuesLine).
     void driverValuesRead(const DriverSettingsRecord& asRead);
     void newRTDataAvailable();
-    // sector * 128 + subsector of the update report about to be sent
+    // sector * 128 + subsector of the update report about to be sent;
+    // emitted by the firmware update (firmware/), which drives this object.
     void newFWProgressValueAvailable(int progress);
 
 public slots:
-    void USBEnumTimerHandler();                                    // device/hidlink.cpp
-    void USBRXTimerHandler();                                      // device/incomingreports.cpp
-    void EnableRTStream();                                         // device/commands.cpp
-    void EncodeData(unsigned char data[], quint32 nKey);           // device/commands.cpp
-    void ClearHIDReadBuffer();                                     // device/hidlink.cpp
-    FirmwareCheck CheckFirmware();                                 // firmware/
-    quint32 CalculateCRC(int nSector, const unsigned char* Flash); // firmware/
-    void Buffer2DriverRegisters();                                 // config/
-    void Buffer2OtherSettings();                                   // config/
-    void VM_T_Filter();                                            // device/incomingreports.cpp
+    void USBEnumTimerHandler();                          // device/hidlink.cpp
+    void USBRXTimerHandler();                            // device/incomingreports.cpp
+    void EnableRTStream();                               // device/commands.cpp
+    void EncodeData(unsigned char data[], quint32 nKey); // device/commands.cpp
+    void ClearHIDReadBuffer();                           // device/hidlink.cpp
+    void Buffer2DriverRegisters();                       // config/
+    void Buffer2OtherSettings();                         // config/
+    void VM_T_Filter();                                  // device/incomingreports.cpp
 
 public:
     // --- Link (device/zorvekdrv.cpp, device/hidlink.cpp) ---
@@ -165,7 +173,9 @@ public:
     void InitTimers(bool watchBus = true);
     // Detaches the window that is going away: stops both timers, closes an
     // open module without logging, forgets the logger, the prompt and the
-    // modules passed over, and frees the link: as a new process has it.
+    // modules passed over, and frees the link: as a new process has it. The
+    // device-info check stays: it belongs to whoever owns the device (the
+    // controller), which may outlive the session that shuts down.
     void Shutdown();
     void ConnectDevice();
     void GetDeviceInfo();
@@ -211,9 +221,40 @@ public:
     void StopWatchingBus();
     // The receive tick (rxPeriodMs) that takes in what the module sends.
     bool IsReceiving() const;
+    // Stops it for an exchange that reads its own replies (PollReply).
+    void StopReceiving();
     // Starts it again after something that stopped it; a tick that finds no
     // module stops it and says so.
     void ResumeReceiving();
+
+    // --- The check after a device-info reply ---
+    // Runs as soon as a device-info reply is in and decoded, before anything
+    // else is asked of the module: in the handshake, in the "Get device
+    // info" exchange and in ConnectBriefly. It is the firmware check, which
+    // lives above this object (firmware/): whoever owns the connection
+    // installs it (the controller does), so that every front end gets it.
+    // Its result says what became of the module; a check may ask the
+    // operator, send reports and disconnect. With none installed the
+    // exchange simply goes on, as with a module whose firmware is current.
+    // Set it to null to remove it.
+    using DeviceInfoCheck = std::function<FirmwareCheck(ZorvekDRV& device)>;
+    void SetDeviceInfoCheck(DeviceInfoCheck check) { deviceInfoCheck = std::move(check); }
+    bool HasDeviceInfoCheck() const { return bool(deviceInfoCheck); }
+
+    // --- Own exchanges of a layer above (the firmware update, firmware/) ---
+    // The output report being built: a caller sets its command's bytes and
+    // sends it with SendHIDReport(), which scrambles it in place. Bytes a
+    // command does not set keep what was there, as for every command.
+    unsigned char* OutgoingReport() { return outputReport; }
+    // The report last read (InputReport::readRoom bytes); a caller may
+    // clear the bytes it waits for before it polls.
+    unsigned char* IncomingReport() { return inputReport; }
+    // Reads reports into IncomingReport(), busy-waiting, until accept takes
+    // one or timeoutMs have passed (at least one read; see ModuleLink::Poll).
+    // For an exchange that has stopped the receive tick. Failed: a read
+    // failed, the module is gone; the caller disconnects. Not connected:
+    // TimedOut at once, nothing read.
+    ModuleLink::PollResult PollReply(int timeoutMs, const ModuleLink::Accept& accept);
 
     // Opens and locks the module at path and connects without the
     // handshake, the receive tick or a log line, for a caller that feeds the
@@ -223,8 +264,9 @@ public:
     // --- One module for a short session (device/briefconnection.cpp) ---
     // Opens the module at path for a program that does one job and ends (the
     // command line): takes its lock, reads its identity by polling for the
-    // reply instead of the window's spaced requests, checks the firmware and
-    // starts the receive tick. The caller asks for what else it needs.
+    // reply instead of the window's spaced requests, runs the installed
+    // device-info check (the firmware check) and starts the receive tick.
+    // The caller asks for what else it needs.
     // When the firmware check restarted the module (into its boot loader for
     // an update, or into the firmware it has just written), the link is on
     // its way out: the caller waits for the module to come back.
@@ -256,6 +298,7 @@ private:
     quint32 scramblingKey = 0;
     Logger* logger = nullptr;         // may be null: nothing is logged
     OperatorPrompt* prompt = nullptr; // may be null: message boxes are only logged
+    DeviceInfoCheck deviceInfoCheck;  // may be empty: nothing is checked
     QTimer* usbEnumTimer;
     QTimer* usbRxTimer;
     // The command being built (each command writes its own bytes, the rest
@@ -284,12 +327,29 @@ public:
     void SetHome();
     void GetDriverValues();
     void GetDriverName();
+    // Command 192. A name equal to the one the module's last name reply
+    // shows goes back as the bytes that reply carried, so that a name the
+    // reply misreads (UTF-8 bytes shown one character each) is not sent
+    // back misread and does not grow on every write; any other name goes
+    // out as its UTF-8 bytes, 32 at most.
     void SetDriverName(const QString& name);
+    // The bytes command 192 would carry for name (see SetDriverName).
+    QByteArray DriverNameBytes(const QString& name) const;
+    // The name bytes the module holds as far as known: those of the last
+    // name reply, or of the last command 192 since; empty when neither came
+    // from the module connected.
+    const QByteArray& HeldNameBytes() const { return heldNameBytes; }
+    // The name bytes the last command 192 carried.
+    const QByteArray& SentNameBytes() const { return sentNameBytes; }
     int SetStepFrequency(int frequency);
     void CalcPWMSettings();
     // Both send nothing, with a log line, for a value outside its valid set.
-    void WritePWM();
-    void WriteTrajectory();
+    // False, with a log line naming the fields, when a value is outside its
+    // valid set: nothing is sent.
+    bool WritePWM();
+    // False, with a log line naming the fields, when a value is outside its
+    // valid set: nothing is sent.
+    bool WriteTrajectory();
     // button: 0 none, 1 BIN1, 2 BIN2
     void TestButtons(int button);
     void ResetFaults();
@@ -319,6 +379,9 @@ public:
     // ("Driver values not written: ..."); empty for Written and Refused,
     // whose lines are written already.
     static QString NotWrittenLine(ValuesWrite outcome);
+    // The log line of a write refused for problems ("Driver values not
+    // written: StepMode is not set.").
+    static QString RefusedValuesLine(const QVector<SettingsProblem>& problems);
     // The log line for values read from the module outside their valid set
     // under limits ("Values read from driver outside their valid set: ...");
     // empty when they are all valid.
@@ -326,15 +389,6 @@ public:
     QString DrvSettings2List();
     QString Registers2List();
     void List2DrvSettings(const QString& text);
-
-    // --- Firmware update (firmware/fullupdate.cpp) ---
-    // True when every sector read back as written, the signature went out
-    // and the module was told to restart into the new firmware.
-    bool FullUpdate();
-    // The operator's own update: FullUpdate leaves the receive tick stopped,
-    // and started from a button nothing else would start it again, so the
-    // link would never notice the module restarting into its new firmware.
-    void FullUpdateAndResume();
 
 private:
     // One receive: read, check, decode, announce. False when the tick must stop.
@@ -348,6 +402,9 @@ private:
     // Tries the passed-over modules of the listing that are due again, quietly.
     void RetryPassedOver(const QList<ListedModule>& listed);
     void Handshake();
+    // The installed check on the device-info record just decoded; Unchanged
+    // when none is installed.
+    FirmwareCheck RunDeviceInfoCheck();
     // The device-info request, sent until the reply comes or the tries run
     // out: Received, TimedOut, or Failed when a read failed and disconnected.
     ModuleLink::PollResult AskDeviceInfo(int tries, int replyMs, int gapMs);

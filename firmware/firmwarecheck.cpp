@@ -2,8 +2,9 @@
 // and is it intact? With the operator's consent it is brought up to date,
 // in the boot loader at once, from the application through a restart.
 
+#include "firmware/firmwareupdater.h"
+
 #include "device/operatorprompt.h"
-#include "device/zorvekdrv.h"
 
 namespace {
 const char* const mismatchTitle = "Device firmware mismatch detected.";
@@ -17,21 +18,25 @@ QString MismatchText(const DeviceInfoRecord& info, const char* action)
                              ModuleIdentity::firmwareVersionMajor,
                              ModuleIdentity::firmwareVersionMinor, action);
 }
-
-// OK/Cancel, Cancel the default; the question goes to the log once answered.
-// Without a prompt nobody can agree, which counts as Cancel.
-bool AskOperator(ZorvekDRV& drv, const QString& title, const QString& text)
-{
-    OperatorPrompt* prompt = drv.AttachedPrompt();
-    const bool agreed = prompt && prompt->question(title, text);
-    drv.Log(text);
-    return agreed;
-}
 } // namespace
 
-FirmwareCheck ZorvekDRV::CheckFirmware()
+void FirmwareUpdater::Install(ZorvekDRV& device)
 {
-    const DeviceInfoRecord& info = deviceInfo;
+    device.SetDeviceInfoCheck(
+        [](ZorvekDRV& checked) { return FirmwareUpdater(checked).CheckFirmware(); });
+}
+
+bool FirmwareUpdater::AskOperator(const QString& title, const QString& text)
+{
+    OperatorPrompt* prompt = device.AttachedPrompt();
+    const bool agreed = prompt && prompt->question(title, text);
+    device.Log(text);
+    return agreed;
+}
+
+FirmwareCheck FirmwareUpdater::CheckFirmware()
+{
+    const DeviceInfoRecord& info = device.DeviceInfo();
     const auto updated = [](bool written) {
         return written ? FirmwareCheck::Updated : FirmwareCheck::UpdateFailed;
     };
@@ -41,17 +46,17 @@ FirmwareCheck ZorvekDRV::CheckFirmware()
             return FirmwareCheck::Unchanged;
         // The boot loader takes the update; the module comes back in it and
         // the next check updates without asking again.
-        if (AskOperator(*this, mismatchTitle,
+        if (AskOperator(mismatchTitle,
                         MismatchText(info, "Click OK to restart device and update FW."))) {
-            rememberedSerial = info.SerialText;
-            RestartDevice();
+            device.SetRememberedSerial(info.SerialText);
+            device.RestartDevice();
             return FirmwareCheck::Restarted;
         }
         return FirmwareCheck::Unchanged;
     }
 
     if (!info.SignatureValid) {
-        if (AskOperator(*this, corruptionTitle,
+        if (AskOperator(corruptionTitle,
                         "Device firmware corruption detected. Click OK to update the FW."))
             return updated(FullUpdate());
         return FirmwareCheck::Unchanged;
@@ -59,14 +64,14 @@ FirmwareCheck ZorvekDRV::CheckFirmware()
 
     if (info.FirmwareCurrent)
         return FirmwareCheck::Unchanged;
-    if (info.SerialText == rememberedSerial) {
+    if (info.SerialText == device.RememberedSerial()) {
         const bool written = FullUpdate();
-        rememberedSerial.clear();
+        device.SetRememberedSerial(QString());
         return updated(written);
     }
-    if (AskOperator(*this, mismatchTitle, MismatchText(info, "Click OK to update FW."))) {
+    if (AskOperator(mismatchTitle, MismatchText(info, "Click OK to update FW."))) {
         const bool written = FullUpdate();
-        rememberedSerial.clear();
+        device.SetRememberedSerial(QString());
         return updated(written);
     }
     return FirmwareCheck::Unchanged;

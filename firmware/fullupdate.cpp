@@ -3,11 +3,9 @@
 // back every sector's checksum and, only when all six agree, write the
 // validity signature and restart the module into its new firmware.
 
-#include "device/zorvekdrv.h"
 #include "firmware/firmwareimage.h"
+#include "firmware/firmwareupdater.h"
 #include "firmware/sectorchecksum.h"
-
-#include <QTimer>
 
 #include <algorithm>
 
@@ -20,36 +18,38 @@ constexpr int firstApplicationOffset =
     ModuleFlash::firstApplicationSector * ModuleFlash::sectorBytes;
 } // namespace
 
-bool ZorvekDRV::FullUpdate()
+bool FirmwareUpdater::FullUpdate()
 {
-    usbRxTimer->stop();
-    Log("Starting full update...");
+    device.StopReceiving();
+    device.Log("Starting full update...");
 
     // Erasing without an image to write would leave the module without firmware.
     const QByteArray& image = FirmwareImage::Data();
     if (image.size() != ModuleFlash::imageBytes) {
-        Log("The carried firmware image is missing or damaged. Update not started.");
+        device.Log("The carried firmware image is missing or damaged. Update not started.");
         return false;
     }
     const auto* flash = reinterpret_cast<const unsigned char*>(image.constData());
+    unsigned char* outputReport = device.OutgoingReport();
+    unsigned char* inputReport = device.IncomingReport();
 
-    Log("Erasing sectors...");
+    device.Log("Erasing sectors...");
     for (int sector = ModuleFlash::lastSector; sector >= ModuleFlash::firstApplicationSector;
          --sector) {
         outputReport[OutputReport::commandCode] = Command::eraseSector;
         outputReport[OutputReport::blSector] = static_cast<unsigned char>(sector);
-        SendHIDReport();
+        device.SendHIDReport();
     }
-    if (!connected) {
-        Log("Device disconnected during erase. Please reconnect device.");
+    if (!device.IsConnected()) {
+        device.Log("Device disconnected during erase. Please reconnect device.");
         return false;
     }
 
-    Log("Erasing done!");
-    Log("Uploading new FW...");
+    device.Log("Erasing done!");
+    device.Log("Uploading new FW...");
     const int subsectorBytes = OutputReport::blDataBytes;
-    for (int offset = firstApplicationOffset; offset < ModuleFlash::imageBytes && connected;
-         offset += subsectorBytes) {
+    for (int offset = firstApplicationOffset;
+         offset < ModuleFlash::imageBytes && device.IsConnected(); offset += subsectorBytes) {
         const int sector = offset / ModuleFlash::sectorBytes;
         const int subsector = (offset % ModuleFlash::sectorBytes) / subsectorBytes;
         outputReport[OutputReport::commandCode] = Command::writeSubsector;
@@ -57,69 +57,71 @@ bool ZorvekDRV::FullUpdate()
         outputReport[OutputReport::blSubsector] = static_cast<unsigned char>(subsector);
         std::copy(flash + offset, flash + offset + subsectorBytes,
                   outputReport + OutputReport::blData);
-        emit newFWProgressValueAvailable(sector * ModuleFlash::subsectorsPerSector + subsector);
-        SendHIDReport();
+        emit device.newFWProgressValueAvailable(sector * ModuleFlash::subsectorsPerSector +
+                                                subsector);
+        device.SendHIDReport();
     }
-    if (!connected) {
-        Log("Device disconnected during upload. Please reconnect device.");
+    if (!device.IsConnected()) {
+        device.Log("Device disconnected during upload. Please reconnect device.");
         return false;
     }
 
-    Log("Uploading OK.");
-    ClearHIDReadBuffer();
-    Log("Reading CRCs...");
+    device.Log("Uploading OK.");
+    device.ClearHIDReadBuffer();
+    device.Log("Reading CRCs...");
     int sectorsOk = 0;
     for (int sector = ModuleFlash::firstApplicationSector; sector <= ModuleFlash::lastSector;
          ++sector) {
-        if (connected)
-            ClearHIDReadBuffer();
+        if (device.IsConnected())
+            device.ClearHIDReadBuffer();
         for (int i = 0; i < 4; ++i)
             inputReport[InputReport::blChecksum + i] = 0;
         inputReport[InputReport::blChecksumSector] = InputReport::blNoSector;
         outputReport[OutputReport::commandCode] = Command::readSectorChecksum;
         outputReport[OutputReport::blSector] = static_cast<unsigned char>(sector);
-        SendHIDReport();
-        DelayMs(checksumFirstWaitMs);
+        device.SendHIDReport();
+        device.DelayMs(checksumFirstWaitMs);
 
         // Replies naming another sector are passed over; the window runs on.
-        if (!connected)
+        if (!device.IsConnected())
             continue;
         const ModuleLink::PollResult reply =
-            link.Poll(inputReport, checksumWindowMs, [sector](const unsigned char* report) {
+            device.PollReply(checksumWindowMs, [sector](const unsigned char* report) {
                 return report[InputReport::blChecksumSector] == sector;
             });
         if (reply == ModuleLink::PollResult::Failed) {
-            DisconnectDevice();
+            device.DisconnectDevice();
             return false;
         }
         if (reply == ModuleLink::PollResult::TimedOut)
             continue;
         const bool ok = SectorChecksum::OfReply(inputReport) == CalculateCRC(sector, flash);
-        Log(QString::asprintf("CRC %ld is %s.", static_cast<long>(sector), ok ? "OK" : "NOK"));
+        device.Log(
+            QString::asprintf("CRC %ld is %s.", static_cast<long>(sector), ok ? "OK" : "NOK"));
         if (ok)
             ++sectorsOk;
     }
 
     // The signature makes the boot loader start the new firmware: it is
     // written only when every sector reads back as sent.
-    if (sectorsOk == applicationSectors && connected) {
-        Log("All CRCs OK.");
-        Log("Writing signature.");
+    if (sectorsOk == applicationSectors && device.IsConnected()) {
+        device.Log("All CRCs OK.");
+        device.Log("Writing signature.");
         outputReport[OutputReport::commandCode] = Command::writeSignature;
         for (int i = 0; i < 4; ++i)
             outputReport[OutputReport::blSignature + i] =
                 static_cast<unsigned char>(ModuleIdentity::validSignature >> (8 * (3 - i)));
-        SendHIDReport();
-        RestartDevice();
+        device.SendHIDReport();
+        device.RestartDevice();
         return true;
     }
-    Log("Device disconnected during CRC check or CRC(s) failed. Please reconnect device.");
+    device.Log("Device disconnected during CRC check or CRC(s) failed. Please reconnect device.");
     return false;
 }
 
-void ZorvekDRV::FullUpdateAndResume()
+void FirmwareUpdater::FullUpdateAndResume()
 {
     FullUpdate();
-    if (connected)
-        ResumeReceiving();
+    if (device.IsConnected())
+        device.ResumeReceiving();
 }

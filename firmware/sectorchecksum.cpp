@@ -1,10 +1,10 @@
 #include "firmware/sectorchecksum.h"
-#include "device/zorvekdrv.h"
+#include "firmware/firmwareupdater.h"
 
-quint32 ZorvekDRV::CalculateCRC(int nSector, const unsigned char* Flash)
+quint32 FirmwareUpdater::CalculateCRC(int nSector, const unsigned char* Flash)
 {
     if (!Flash || nSector < 0 || nSector > ModuleFlash::lastSector) {
-        Log(QString("No checksum for sector %1: not in the image.").arg(nSector));
+        device.Log(QString("No checksum for sector %1: not in the image.").arg(nSector));
         return 0;
     }
     return SectorChecksum::Of(Flash + nSector * ModuleFlash::sectorBytes);

@@ -7,6 +7,7 @@
 
 #include "device/zorvekdrv.h"
 #include "firmware/firmwareimage.h"
+#include "firmware/firmwareupdater.h"
 #include "firmware/sectorchecksum.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -16,9 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* flash = reinterpret_cast<const unsigned char*>(image.constData());
 
     ZorvekDRV drv;
+    FirmwareUpdater updater(drv);
     for (const ReportFeed::Report& report : ReportFeed::WholeReports(data, size)) {
         const int sector = report[InputReport::blChecksumSector];
-        const quint32 expected = drv.CalculateCRC(sector, flash);
+        const quint32 expected = updater.CalculateCRC(sector, flash);
         Fuzz::Require(sector <= ModuleFlash::lastSector || expected == 0,
                       "a sector outside the image has no checksum");
         // The update takes the reply when the two agree.

@@ -190,6 +190,11 @@ void VirtualModule::TakeTrajectory(const ReceivedCommand& command)
     t.bin1Steps = std::int32_t(LE32(report, OutputReport::trajBIN1Steps));
     t.bin2Steps = std::int32_t(LE32(report, OutputReport::trajBIN2Steps));
     t.requestedSpeed = std::int32_t(LE32(report, OutputReport::trajRequestedSpeed));
+    // A module that does not take MaxSpeed runs on its own.
+    if (config.fixedValues & fixedMaxSpeed)
+        t.maxSpeed = std::uint32_t(workingOtherSettings.maxSpeed);
+    if (config.trajectoryAnswered)
+        TakeOtherSettings(t);
 
     if (motion.dcMotorMode)
         return;
@@ -212,6 +217,20 @@ void VirtualModule::TakeTrajectory(const ReceivedCommand& command)
         motion.motor.MoveTo(t.target, TrajectoryProfile());
         MarkDriving();
     }
+}
+
+void VirtualModule::TakeOtherSettings(const ModuleMotion::Trajectory& t)
+{
+    OtherSettings& other = workingOtherSettings;
+    other.maxSpeed = std::int32_t(t.maxSpeed);
+    other.maxAccel = std::int32_t(t.maxAccel);
+    other.maxDecel = std::int32_t(t.maxDecel);
+    other.switchFlags =
+        std::uint8_t((t.endSwitchEnabled ? InputReport::otherSwitchEnable : 0) |
+                     (t.ncTypeSwitch ? InputReport::otherSwitchNCType : 0) |
+                     (t.invertDirection ? InputReport::otherSwitchInvertDirection : 0));
+    other.bin1Steps = t.bin1Steps;
+    other.bin2Steps = t.bin2Steps;
 }
 
 MotorModel::Profile VirtualModule::TrajectoryProfile() const
@@ -263,6 +282,13 @@ void VirtualModule::SetHome()
     // 0 just before, and the motor then stands on it.
     motion.motor.SetPosition(0.0);
     config.live.position = 0;
+}
+
+void VirtualModule::HoldTarget(std::int32_t target)
+{
+    motion.trajectory.target = target;
+    config.live.position = target;
+    motion.motor.SetPosition(target);
 }
 
 void VirtualModule::TakeMotorPosition()

@@ -30,6 +30,7 @@ void VirtualModule::HandleRegisters(const ReceivedCommand& command)
     switch (command.code) {
     case Command::writeDriverValues: {
         DriverValues& values = workingDriverValues;
+        const DriverValues before = values;
         // STATUS is the predriver's own: the two bytes sent for it are not taken.
         for (int i = 0; i < statusRegister; ++i)
             values.registers[i] = LE16At(in, OutputReport::driverRegisters + 2 * i);
@@ -39,6 +40,7 @@ void VirtualModule::HandleRegisters(const ReceivedCommand& command)
         values.reducedCurrentCode = LE16At(in, OutputReport::driverReducedCurrentCode);
         values.address = in[OutputReport::driverI2CAddress];
         values.modbusConfig = in[OutputReport::driverModbusConfig] & OutputReport::modbusConfigMask;
+        KeepFixedValues(before);
         config.live.mode = values.modeByte;
         break;
     }
@@ -59,6 +61,24 @@ void VirtualModule::HandleRegisters(const ReceivedCommand& command)
     default:
         break;
     }
+}
+
+void VirtualModule::KeepFixedValues(const DriverValues& before)
+{
+    DriverValues& values = workingDriverValues;
+    const unsigned fixed = config.fixedValues;
+    if (fixed & fixedModeByte)
+        values.modeByte = before.modeByte;
+    if (fixed & fixedAddress)
+        values.address = before.address;
+    if (fixed & fixedModbusConfig)
+        values.modbusConfig = before.modbusConfig;
+    if (fixed & fixedIdleCurrent)
+        values.idleCurrentCode = before.idleCurrentCode;
+    if (fixed & fixedReducedCurrent)
+        values.reducedCurrentCode = before.reducedCurrentCode;
+    if (fixed & fixedTemperatureLimit)
+        values.temperatureLimit = before.temperatureLimit;
 }
 
 void VirtualModule::LoadStoredValues()

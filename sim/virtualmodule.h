@@ -105,6 +105,25 @@ public:
         DriverValues storedDriverValues;
         OtherSettings storedOtherSettings;
         Live live;
+        // Values the module keeps as they are whatever command 128 or 177
+        // sends (FixedValue bits): a write it does not take, as its
+        // read-back shows.
+        unsigned fixedValues = 0;
+        // Command 177 also sets the trajectory settings the other-settings
+        // reply answers and command 130 stores. Off, the reply keeps what
+        // the module started with, whatever 177 sent.
+        bool trajectoryAnswered = false;
+    };
+
+    enum FixedValue : unsigned
+    {
+        fixedModeByte = 0x01,
+        fixedAddress = 0x02,
+        fixedModbusConfig = 0x04,
+        fixedIdleCurrent = 0x08,
+        fixedReducedCurrent = 0x10,
+        fixedTemperatureLimit = 0x20,
+        fixedMaxSpeed = 0x40,
     };
 
     // One command as the module understood it.
@@ -235,6 +254,9 @@ public:
     // The enable input switched by hand: it wakes the driver or puts it to
     // sleep, as command 161 does.
     void SetEnableInput(bool on);
+    // The module holds this target and stands on it, as a move there
+    // leaves it (its trajectory generator keeps the target after the move).
+    void HoldTarget(std::int32_t target);
 
     // --- used by the virtual bus ----------------------------------------------
     // A module leaving the bus on its own: restarting (due back at backUs)
@@ -274,7 +296,9 @@ private:
     void HandleStream(const ReceivedCommand& command);    // modulestream.cpp
     void HandleRegisters(const ReceivedCommand& command); // moduleregisters.cpp
     // Power-up: the working values and the mode come from the stored ones.
-    void LoadStoredValues();                               // moduleregisters.cpp
+    void LoadStoredValues(); // moduleregisters.cpp
+    // Command 128 taken: the values config.fixedValues names go back to before.
+    void KeepFixedValues(const DriverValues& before);      // moduleregisters.cpp
     void HandleBootloader(const ReceivedCommand& command); // modulebootloader.cpp
     void SendChecksum(int sector, std::int64_t timeUs);
     // Brings temperature and voltage up to a report due at nowUs.
@@ -290,6 +314,8 @@ private:
     void SetDriverEnabled(bool enable, std::int64_t nowUs);
     void TakePwm(const ReceivedCommand& command);
     void TakeTrajectory(const ReceivedCommand& command);
+    // Where config.trajectoryAnswered: 177's settings into the other settings.
+    void TakeOtherSettings(const ModuleMotion::Trajectory& t);
     MotorModel::Profile TrajectoryProfile() const;
     void StartAutoRun();
     void StartBinMove(std::int32_t steps);

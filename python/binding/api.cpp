@@ -138,7 +138,10 @@ with the interpreter lock released; use a module from the thread that opened it.
             "none came within timeout seconds (default 1).")
         .def("record", &BoundModule::Record, py::arg("path"), py::arg("seconds"),
              "Writes the real-time stream for this many seconds to a CSV file, as\n"
-             "zorvek88-cmd --record does. Returns the number of rows.")
+             "zorvek88-cmd --record does. Returns the number of rows. The path is checked\n"
+             "first (UsageError); the file is written fresh and takes the place of an older\n"
+             "one at the end, keeping its permissions and a symbolic link; a failed\n"
+             "recording leaves the older file as it was.")
         .def(
             "enable", [](BoundModule& self) { SendCommand<Sent::enable>(self, "enable()"); },
             "Wakes the driver (the enable command).")
@@ -150,28 +153,34 @@ with the interpreter lock released; use a module from the thread that opened it.
             "Stops the motion.")
         .def(
             "set_home", [](BoundModule& self) { SendCommand<Sent::setHome>(self, "set_home()"); },
-            "Makes the present position the zero; a target elsewhere goes to 0 first, as the\n"
-            "window's \"Set zero\" does, so that the motor does not run off.")
+            "Makes the present position the zero, as the window's \"Set zero\" does: the target\n"
+            "goes to 0 first (with the module's own speed profile and flags, read first), so\n"
+            "that the motor does not run off. FailedError in DC-motor mode.")
         .def(
             "reset_faults",
             [](BoundModule& self) { SendCommand<Sent::resetFaults>(self, "reset_faults()"); },
             "Clears the latched faults.")
         .def("set_speed", &ModuleActions::SetSpeed, py::arg("steps_per_s"),
              "Runs the step generator at this speed (steps/s, negative: reverse, 0 stops),\n"
-             "held within +-250000. Returns the speed the module produces (its step clock\n"
-             "divides). FailedError where the window's step control is disabled (DC-motor,\n"
-             "auto-run or BINx buttons mode).")
+             "held within +-250000 (a warning on the logger \"zorvek88\" says so). Returns the\n"
+             "speed the module produces (its step clock divides). FailedError where the\n"
+             "window's step control is disabled by the module's modes (DC-motor, auto-run or\n"
+             "BINx buttons mode), read from the module first.")
         .def("move_to", &ModuleActions::MoveTo, py::arg("position"), py::arg("wait") = true,
              py::arg("timeout") = py::none(),
              "Moves to position (steps) with the speed profile of the settings, the target held\n"
-             "within the soft limits (PosLimitLower, PosLimitUpper) as the window holds it.\n"
-             "Returns the target sent. With wait, returns once the motor stands there;\n"
-             "FailedError after timeout seconds (default: what the profile takes, with room)\n"
-             "or where the window's target is disabled, ModuleLostError when the module goes.")
+             "within the soft limits (PosLimitLower, PosLimitUpper) as the window holds it (a\n"
+             "warning on the logger \"zorvek88\" says so). Returns the target sent. With wait,\n"
+             "returns once the motor stands there; FailedError after timeout seconds (default:\n"
+             "what the profile takes, with room; at most a day), where the window's target is\n"
+             "disabled or when the module refused the trajectory, ModuleLostError when the\n"
+             "module goes; UsageError for a timeout not above 0.")
         .def("set_pwm", &ModuleActions::SetPwm, py::arg("a"), py::arg("b"),
              py::arg("frequency") = 20000,
              "DC-motor mode: duties of bridges A and B (percent) at frequency (Hz). Returns\n"
-             "a dict duty_a, duty_b, frequency_hz as the module was given them.")
+             "a dict duty_a, duty_b, frequency_hz as the module was given them. FailedError,\n"
+             "with nothing sent, outside DC-motor mode (by the module's values, read first)\n"
+             "and for a duty or frequency outside its valid set.")
         .def("restart", &ModuleActions::Restart, "Restarts the module (it leaves the bus).")
         .def("update_firmware", &ModuleActions::UpdateFirmware,
              "Brings the firmware up to the version carried (a module in its boot loader\n"
@@ -180,15 +189,20 @@ with the interpreter lock released; use a module from the thread that opened it.
              "The module's settings, read now, as a zorvek88.Settings.")
         .def("write_settings", &ModuleActions::WriteSettings, py::arg("settings") = py::none(),
              "Writes settings (a Settings or a dict of some keys; keys left out keep the\n"
-             "module's values), or the working settings of load_settings(), to the module,\n"
-             "stores them and reads them back. BadSettingsError when they fail the check.")
+             "module's values), or the working settings of load_settings(), to the module:\n"
+             "the driver values, stored with the name, and, when they hold trajectory keys,\n"
+             "the trajectory (around the target the module holds: the motor does not move).\n"
+             "Then reads them back. BadSettingsError when they fail the check, FailedError\n"
+             "naming the fields when the module was not written or did not take them.")
         .def("load_settings", &ModuleActions::LoadSettings, py::arg("path"),
              "Loads a settings file into the working settings, as the window's loading does:\n"
              "nothing is sent but what a change of mode asks for (leaving auto-run stops the\n"
              "motor, a change of PWMMode switches the bridges); write_settings() sends the rest.\n"
              "BadSettingsError, with every problem, for a bad file.")
         .def("save_settings", &ModuleActions::SaveSettings, py::arg("path"),
-             "Reads the module's settings and saves them as a settings file.")
+             "Reads the module's settings and saves them as a settings file. The path is\n"
+             "checked first (UsageError); the file is written fresh as record() writes it,\n"
+             "and a failed write leaves an older file as it was.")
         .def_static(
             "check_settings", [](const py::object& o) { return ToPython(CheckSettings(o)); },
             py::arg("path_or_settings"), "As zorvek88.check_settings().");

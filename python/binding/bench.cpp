@@ -9,6 +9,7 @@
 #include "pyconversion.h"
 #include "qtapplication.h"
 
+#include "config/drivercodec.h"
 #include "device/faulttexts.h"
 #include "sim/firmwarescenario.h"
 #include "sim/virtualbus.h"
@@ -29,6 +30,21 @@ const std::pair<const char*, std::uint8_t> inputPins[] = {
     {"bin2", InputReport::pinBIN2},
     {"end_switch", InputReport::pinEndSwitch},
     {"bootloader_override", InputReport::pinBootloaderOverride},
+};
+
+// Where the step mode and DC-motor mode sit in the CTRL and OFF registers.
+constexpr int ctrlStepModeShift = 3;
+constexpr std::uint16_t ctrlStepModeBits = 0xF << ctrlStepModeShift;
+constexpr std::uint16_t offPwmModeBit = 0x100;
+
+const std::pair<const char*, unsigned> fixedValues[] = {
+    {"mode", VirtualModule::fixedModeByte},
+    {"address", VirtualModule::fixedAddress},
+    {"modbus", VirtualModule::fixedModbusConfig},
+    {"idle", VirtualModule::fixedIdleCurrent},
+    {"reduced", VirtualModule::fixedReducedCurrent},
+    {"temperature", VirtualModule::fixedTemperatureLimit},
+    {"maxspeed", VirtualModule::fixedMaxSpeed},
 };
 
 // A module of the bus, checked on every use: Reset() frees them all.
@@ -147,6 +163,67 @@ public:
             QString("no firmware %1 (current, old, corrupted, bootloader)").arg(kind.c_str()));
     }
 
+    // What the module keeps in its flash, taken up at once as after a
+    // power-up (the module is plugged in again), as zorvek88-cmd-sim's
+    // ZORVEK88_SIM_MODE_BYTE, _STEP_MODE, _MAX_SPEED... set them.
+    void Store(std::optional<int> modeByte, std::optional<int> stepMode,
+               std::optional<int> maxSpeed, std::optional<int> maxAccel,
+               std::optional<int> maxDecel, std::optional<int> switchFlags,
+               std::optional<bool> trajectoryAnswered)
+    {
+        VirtualModule& m = Get();
+        m.Configuration().trajectoryAnswered =
+            trajectoryAnswered.value_or(m.Configuration().trajectoryAnswered);
+        VirtualModule::DriverValues& stored = m.Configuration().storedDriverValues;
+        if (modeByte) {
+            stored.modeByte = std::uint8_t(*modeByte);
+            // DC-motor mode lives in the OFF register too, as command 128 stores it.
+            if (*modeByte == DriverMode::dcMotor)
+                stored.registers[DriverCodec::Reg::OFF] |= offPwmModeBit;
+        }
+        if (stepMode) {
+            std::uint16_t& ctrl = stored.registers[DriverCodec::Reg::CTRL];
+            ctrl = std::uint16_t((ctrl & ~ctrlStepModeBits) |
+                                 ((*stepMode << ctrlStepModeShift) & ctrlStepModeBits));
+        }
+        VirtualModule::OtherSettings& other = m.Configuration().storedOtherSettings;
+        other.maxSpeed = maxSpeed.value_or(other.maxSpeed);
+        other.maxAccel = maxAccel.value_or(other.maxAccel);
+        other.maxDecel = maxDecel.value_or(other.maxDecel);
+        other.switchFlags = std::uint8_t(switchFlags.value_or(other.switchFlags));
+        if (VirtualBus::IsPlugged(m))
+            VirtualBus::Replug(m);
+    }
+
+    void Fix(const std::vector<std::string>& values)
+    {
+        unsigned fixed = 0;
+        for (const std::string& value : values) {
+            const auto known =
+                std::find_if(std::begin(fixedValues), std::end(fixedValues),
+                             [&value](const auto& entry) { return value == entry.first; });
+            if (known == std::end(fixedValues))
+                throw BindingError(BindingError::Kind::Usage,
+                                   QString("no value %1 (mode, address, modbus, idle, reduced, "
+                                           "temperature, maxspeed)")
+                                       .arg(value.c_str()));
+            fixed |= known->second;
+        }
+        Get().Configuration().fixedValues = fixed;
+    }
+
+    // Every command the module took with this code (or all), as last_command gives one.
+    py::list ReceivedCommands(std::optional<int> code) const
+    {
+        py::list commands;
+        for (const VirtualModule::ReceivedCommand& command : Get().Received()) {
+            if (!code || command.code == *code)
+                commands.append(py::bytes(reinterpret_cast<const char*>(command.report.data()),
+                                          command.report.size()));
+        }
+        return commands;
+    }
+
     py::dict Motion() const
     {
         const ModuleMotion& motion = Get().Motion();
@@ -174,6 +251,9 @@ BenchModule Plug(std::optional<std::string> name, double volts, bool physics)
     VirtualModule::Config config;
     config.name = name.value_or("Virtual bench module");
     config.live.SetVoltage(volts);
+    // A module that answers the trajectory settings it was last sent, as
+    // a settings write reads them back.
+    config.trajectoryAnswered = true;
     VirtualModule& module = VirtualBus::Plug(config);
     module.Physics().enabled = physics;
     module.Physics().supplyVolts = volts;
@@ -234,6 +314,24 @@ void DefineBench(py::module_& m)
             "Forgets the commands taken so far.")
         .def("last_command", &BenchModule::LastCommand, py::arg("code"),
              "The last command with this code as bytes (descrambled, report id first), or None.")
+        .def("received_commands", &BenchModule::ReceivedCommands, py::arg("code") = py::none(),
+             "Every command the module took (with this code), oldest first, each as\n"
+             "last_command() gives it.")
+        .def("store", &BenchModule::Store, py::arg("mode_byte") = py::none(),
+             py::arg("step_mode") = py::none(), py::arg("max_speed") = py::none(),
+             py::arg("max_accel") = py::none(), py::arg("max_decel") = py::none(),
+             py::arg("switch_flags") = py::none(), py::arg("trajectory_answered") = py::none(),
+             "Sets what the module keeps in its flash (the mode byte, the step-mode code of\n"
+             "CTRL, the trajectory settings, the other-settings flags byte) and plugs it in\n"
+             "again, so that it runs on them. trajectory_answered: command 177 also sets the\n"
+             "trajectory settings that reading the module's values gives.")
+        .def("fix", &BenchModule::Fix, py::arg("values"),
+             "Values the module no longer takes from a write: \"mode\", \"address\",\n"
+             "\"modbus\", \"idle\", \"reduced\", \"temperature\", \"maxspeed\".")
+        .def(
+            "hold_target", [](BenchModule& self, int target) { self.Get().HoldTarget(target); },
+            py::arg("target"),
+            "The module holds this target and stands on it, as a move there leaves it.")
         .def_property_readonly("motion", &BenchModule::Motion,
                                "The motor as the module holds it: target, speeds, position, "
                                "mode, PWM period.")

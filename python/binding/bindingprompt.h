@@ -1,31 +1,25 @@
 #pragma once
 
+#include "pylogging.h"
+
 #include "device/operatorprompt.h"
 
 #include <QString>
-#include <QStringList>
 
-// The device object's questions answered for a script: nobody is asked. A
-// question (only ever about bringing the firmware up to date) is agreed to
-// only while update_firmware() runs; boxes are kept as lines.
+// The device object's boxes for a script: nobody is asked, each box becomes
+// a warning of the logger "zorvek88" ("PWM Information: Please make sure
+// ..."). The one question (a firmware update) is the module session's to
+// answer: it is agreed to only while update_firmware() runs.
 class BindingPrompt : public OperatorPrompt
 {
 public:
     void information(const QString& title, const QString& text) override
     {
-        messages.append(title + ": " + text);
+        PyLog(PyLogLevel::warning, title + ": " + text);
     }
     void warning(const QString& title, const QString& text) override
     {
-        messages.append(title + ": " + text);
+        PyLog(PyLogLevel::warning, title + ": " + text);
     }
-    bool question(const QString&, const QString& text) override
-    {
-        lastQuestion = text;
-        return agreeToUpdate;
-    }
-
-    bool agreeToUpdate = false;
-    QString lastQuestion;
-    QStringList messages;
+    bool question(const QString&, const QString&) override { return false; }
 };

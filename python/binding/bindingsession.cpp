@@ -2,88 +2,93 @@
 
 #include "bindingerror.h"
 #include "pybind.h"
+#include "pylogging.h"
 
-#include "control/modulecontroller.h"
-#include "control/modulesession.h"
 #include "device/moduleprobe.h"
-#include "device/zorvekdrv.h"
 
 namespace py = pybind11;
 
-BindingSession::BindingSession()
+BindingSession::BindingSession(OperatorPrompt* prompt, Logger* logger)
+    : session(std::make_unique<ModuleSession>(prompt))
 {
-    Open();
+    session->SetLogger(logger);
 }
 
 BindingSession::~BindingSession() = default;
 
-void BindingSession::Open()
+void LogNotes(const Outcome& outcome, const QString& call)
 {
-    session = std::make_unique<ModuleSession>();
-    streamAsked = false;
-    connect(session.get(), &ModuleSession::realTimeReport, this, &BindingSession::realTimeReport);
+    for (const QString& note : outcome.notes)
+        PyLog(PyLogLevel::warning, call + ": " + note);
 }
 
-void BindingSession::Raise(const SessionError& error) const
+void BindingSession::Raise(const Outcome& outcome, const QString& call) const
 {
-    switch (error.kind) {
-    case SessionError::Kind::none:
+    const QString prefixed = call.isEmpty() ? outcome.message : call + ": " + outcome.message;
+    switch (outcome.kind) {
+    case Outcome::Kind::done:
         return;
-    case SessionError::Kind::ambiguous:
-        throw BindingError(BindingError::Kind::ChooseModule, error.message);
-    case SessionError::Kind::noModule:
+    case Outcome::Kind::ambiguous:
+        throw BindingError(BindingError::Kind::ChooseModule,
+                           outcome.message + ": choose one with Module(serial=...)");
+    case Outcome::Kind::badSettings:
+        throw BindingError(BindingError::Kind::BadSettings, prefixed);
+    case Outcome::Kind::badPath:
+        throw BindingError(BindingError::Kind::Usage, prefixed);
+    case Outcome::Kind::lost:
+        throw BindingError(BindingError::Kind::Lost,
+                           call.isEmpty() ? outcome.message : outcome.message + " during " + call);
+    case Outcome::Kind::noModule:
         if (!serial.isEmpty() && Lost()) {
             // The chosen module is not on the bus at all: a serial to look at.
             bool listed = false;
             for (const ModuleListing& module : ListModules(false, 0))
                 listed = listed || module.serial.compare(serial, Qt::CaseInsensitive) == 0;
             if (!listed)
-                throw BindingError(BindingError::Kind::NotFound, error.message);
+                throw BindingError(BindingError::Kind::NotFound, outcome.message);
         }
-        throw BindingError(BindingError::Kind::NoModule, error.message);
-    case SessionError::Kind::failed:
+        throw BindingError(BindingError::Kind::NoModule, outcome.message);
+    case Outcome::Kind::refused:
+    case Outcome::Kind::timedOut:
+    case Outcome::Kind::failed:
         break;
     }
-    throw BindingError(BindingError::Kind::Failed, error.message);
+    QString message = prefixed;
+    switch (outcome.bootloader) {
+    case Outcome::Bootloader::none:
+        break;
+    case Outcome::Bootloader::restart:
+        message += "; its firmware is current: start it with restart()";
+        break;
+    case Outcome::Bootloader::updateFirmware:
+        message += "; bring its firmware up with update_firmware()";
+        break;
+    }
+    throw BindingError(BindingError::Kind::Failed, message);
 }
 
 void BindingSession::Connect(const QString& wanted)
 {
     serial = wanted;
-    SessionError error;
+    Outcome outcome;
     {
         // The firmware check may write a whole image: a long call.
         py::gil_scoped_release release;
-        error = session->Connect(wanted);
+        outcome = session->Connect(wanted);
     }
-    Raise(error);
+    Raise(outcome, {});
     serial = session->Serial();
 }
 
-bool BindingSession::Restarting() const
+void BindingSession::Run(const char* call, const std::function<Outcome(ModuleSession&)>& procedure)
 {
-    return session->Restarting();
-}
-
-void BindingSession::Reconnect(int timeoutMs)
-{
-    SessionError error;
+    Outcome outcome;
     {
         py::gil_scoped_release release;
-        error = session->Reconnect(timeoutMs);
+        outcome = procedure(*session);
     }
-    Raise(error);
-    streamAsked = false;
-}
-
-void BindingSession::Reopen()
-{
-    OperatorPrompt* prompt = zorvekDrv.AttachedPrompt();
-    session.reset(); // shuts the device object down, which forgets the prompt
-    Open();
-    if (controller)
-        controller->SetPrompt(prompt);
-    Connect(serial);
+    LogNotes(outcome, call);
+    Raise(outcome, call);
 }
 
 void BindingSession::ThrowIfLost(const QString& during) const
@@ -97,41 +102,4 @@ bool BindingSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
 {
     py::gil_scoped_release release;
     return session->WaitFor(done, timeoutMs);
-}
-
-bool BindingSession::ReadDriverValues(int timeoutMs)
-{
-    py::gil_scoped_release release;
-    return session->ReadDriverValues(timeoutMs);
-}
-
-bool BindingSession::ReadName(int timeoutMs)
-{
-    py::gil_scoped_release release;
-    return session->ReadName(timeoutMs);
-}
-
-void BindingSession::AskRealTime()
-{
-    if (!streamAsked && controller) {
-        controller->EnableRealTimeStream();
-        streamAsked = true;
-    }
-}
-
-bool BindingSession::WaitForRealTime(int count, int timeoutMs)
-{
-    AskRealTime();
-    const int target = RealTimeReports() + count;
-    return WaitFor([&] { return RealTimeReports() >= target; }, timeoutMs);
-}
-
-int BindingSession::RealTimeReports() const
-{
-    return session->RealTimeReports();
-}
-
-bool BindingSession::Lost() const
-{
-    return session->Lost();
 }

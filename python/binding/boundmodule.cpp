@@ -4,9 +4,9 @@
 #include "pyconversion.h"
 #include "qtapplication.h"
 
-#include "config/trajectorydefaults.h"
-#include "control/modulecontroller.h"
+#include "control/sessiontiming.h"
 #include "device/driverstatustexts.h"
+#include "device/logger.h"
 #include "device/modulestatus.h"
 #include "device/realtimecsv.h"
 #include "device/realtimerecorder.h"
@@ -15,8 +15,6 @@
 namespace py = pybind11;
 
 namespace {
-constexpr int valuesReplyMs = 2000;
-constexpr int firstReportsMs = 1000;
 // The window's voltage and temperature are the middle mean of five reports.
 constexpr int statusReports = RTDataRecord::historyLength;
 
@@ -27,6 +25,19 @@ double Rounded(double value, double scale)
     return qRound(value * scale) / scale;
 }
 } // namespace
+
+int WaitMilliseconds(double seconds, const char* call, const char* what)
+{
+    const std::optional<int> ms = SessionTiming::WaitMs(seconds);
+    if (!ms)
+        throw BindingError(BindingError::Kind::Usage,
+                           QString("%1: %2 must be a number of seconds above 0 and at most %3, "
+                                   "not %4")
+                               .arg(call, what)
+                               .arg(SessionTiming::longestWaitSeconds)
+                               .arg(seconds));
+    return *ms;
+}
 
 BoundModule* BoundModule::Current()
 {
@@ -40,35 +51,23 @@ BoundModule::BoundModule(const std::optional<std::string>& wanted)
             BindingError::Kind::Usage,
             QString("module %1 is open already: close it first").arg(current->serial));
     EnsureApplication();
-    // Made first, so that the firmware check on connecting has its prompt;
-    // the name read below is no block of values to start from.
-    controller = std::make_unique<ModuleController>(zorvekDrv);
-    controller->SetPrompt(&prompt);
-    controller->KeepTrajectory(DefaultTrajectorySettings());
-    // A script's target and duties go out when they are set, as the
-    // window's with its auto updates on; driver values only on a write.
-    controller->SetAutoUpdatePosition(true);
-    controller->SetAutoUpdatePWM(true);
-    session = std::make_unique<BindingSession>();
-    session->SetController(controller.get());
+    // The log lines go to Python's logging, and no file.
+    logger = std::make_unique<Logger>(nullptr, QString(), Logger::Size::Kept);
+    ForwardToPyLog(*logger);
+    session = std::make_unique<BindingSession>(&prompt, logger.get());
     try {
         session->Connect(wanted ? QString::fromStdString(*wanted) : QString());
         serial = session->Serial();
-        const bool live = !zorvekDrv.DeviceInfo().BootloaderMode;
-        // The name, as zorvek88-cmd --status reads it (the driver values
-        // take the window's spaced requests: read when a call needs them).
-        if (live && !session->ReadName(valuesReplyMs)) {
-            session->ThrowIfLost("opening");
-            throw BindingError(BindingError::Kind::Failed,
-                               "module " + serial + " did not send its name");
-        }
-        // The stream from now on, so that status() has it at hand.
-        if (live)
-            session->AskRealTime();
+        // The name, as zorvek88-cmd --status reads it, and the stream from
+        // now on, so that status() has it at hand.
+        if (!session->Core().InBootloader())
+            session->Run("opening", [](ModuleSession& s) {
+                if (Outcome failed = s.ReadName())
+                    return failed;
+                return s.WaitForRealTime(0);
+            });
     } catch (...) {
         session.reset();
-        controller->SetPrompt(nullptr);
-        controller.reset();
         throw;
     }
     current = this;
@@ -79,22 +78,14 @@ BoundModule::~BoundModule()
     Close();
 }
 
+// Nothing of this module carries over to the next one opened.
 void BoundModule::Close()
 {
     if (!session)
         return;
-    session.reset(); // shuts the device object down and closes the link
-    controller->SetPrompt(nullptr);
-    controller.reset();
-    zorvekDrv.ForgetModules();
+    session.reset(); // shuts the link and resets the records
     if (current == this)
         current = nullptr;
-}
-
-ModuleController& BoundModule::Controller(const char* during)
-{
-    Session(during);
-    return *controller;
 }
 
 BindingSession& BoundModule::Session(const char* during)
@@ -121,16 +112,10 @@ QString BoundModule::FirmwareVersion()
 py::dict BoundModule::Status()
 {
     BindingSession& s = Session("status()");
-    if (!zorvekDrv.DeviceInfo().BootloaderMode) {
+    if (!s.Core().InBootloader()) {
         // Takes in what has queued since the last call, without waiting.
         zorvekDrv.USBRXTimerHandler();
-        const int missing = statusReports - s.RealTimeReports();
-        if (missing > 0 && !s.WaitForRealTime(missing, firstReportsMs)) {
-            s.ThrowIfLost("status()");
-            throw BindingError(BindingError::Kind::Failed,
-                               "module " + serial + " sent no real-time data");
-        }
-        s.ThrowIfLost("status()");
+        s.Run("status()", [](ModuleSession& core) { return core.ReadStatus(); });
     }
     static const QSet<QString> measured{"supply_voltage_v", "temperature_c", "motor_current_a"};
     return ToPython(StatusObject(), measured);
@@ -138,37 +123,16 @@ py::dict BoundModule::Status()
 
 qint64 BoundModule::Record(const QString& path, double seconds)
 {
-    BindingSession& s = Session("record()");
-    if (zorvekDrv.DeviceInfo().BootloaderMode)
-        throw BindingError(BindingError::Kind::Failed,
-                           "module " + serial + " is in its boot loader: no real-time data");
-    if (!(seconds > 0))
-        throw BindingError(BindingError::Kind::Usage, "record(): seconds must be above 0");
-    // As the command line: rows start once the filtered values stand.
-    const int settling = qMax(0, statusReports - s.RealTimeReports());
-    if (!s.WaitForRealTime(settling, firstReportsMs)) {
-        s.ThrowIfLost("record()");
-        throw BindingError(BindingError::Kind::Failed,
-                           "module " + serial + " sent no real-time data");
-    }
-    RealTimeRecorder recorder;
-    if (!recorder.Start(path))
-        throw BindingError(BindingError::Kind::Failed,
-                           "cannot write " + path + ": " + recorder.ErrorString());
-    QString failure;
-    QObject::connect(&recorder, &RealTimeRecorder::writeFailed,
-                     [&failure](const QString& message) { failure = message; });
-    QObject::connect(&s, &BindingSession::realTimeReport, &recorder,
-                     [&recorder] { recorder.Append(zorvekDrv.RTData()); });
-    s.WaitFor([&] { return !failure.isEmpty(); }, int(seconds * 1000));
-    const qint64 rows = recorder.Stop();
-    if (!failure.isEmpty())
-        throw BindingError(BindingError::Kind::Failed, failure);
-    s.ThrowIfLost(QString("record() (%1 reports written to %2)").arg(rows).arg(path));
-    if (rows == 0)
-        throw BindingError(BindingError::Kind::Failed,
-                           "module " + serial + " sent no real-time data");
-    return rows;
+    const int durationMs = WaitMilliseconds(seconds, "record()", "seconds");
+    ModuleSession::Recording recording;
+    Run("record()", [&](ModuleSession& s) {
+        recording = s.Record(path, durationMs);
+        if (recording.outcome.kind == Outcome::Kind::lost)
+            recording.outcome.message +=
+                QString(" (%1 reports written to %2)").arg(recording.rows).arg(path);
+        return recording.outcome;
+    });
+    return recording.rows;
 }
 
 // --- The stream ---------------------------------------------------------------
@@ -191,21 +155,21 @@ py::tuple ReportValues(double seconds, const RTDataRecord& rt)
 }
 
 ReportStream::ReportStream(BoundModule& module, std::optional<double> timeout)
-    : module(module), timeoutMs(int(timeout.value_or(1.0) * 1000))
+    : module(module), timeoutMs(WaitMilliseconds(timeout.value_or(1.0), "stream()", "timeout"))
 {
     BindingSession& s = module.Session("stream()");
-    if (zorvekDrv.DeviceInfo().BootloaderMode)
+    if (s.Core().InBootloader())
         throw BindingError(BindingError::Kind::Failed,
                            "module " + module.Serial() +
                                " is in its boot loader: no real-time data");
     clock.start();
-    QObject::connect(&s, &BindingSession::realTimeReport, &context, [this] {
+    QObject::connect(&s.Core(), &ModuleSession::realTimeReport, &context, [this] {
         // The time column rises by at least a millisecond, as in the CSV.
         const double seconds = qMax(clock.elapsed() / 1000.0, lastSeconds + 0.001);
         lastSeconds = seconds;
         queued.emplace_back(seconds, std::make_shared<RTDataRecord>(zorvekDrv.RTData()));
     });
-    s.AskRealTime();
+    s.Run("stream()", [](ModuleSession& core) { return core.WaitForRealTime(0); });
 }
 
 py::object ReportStream::Next()

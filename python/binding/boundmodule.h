@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-class ModuleController;
+class Logger;
 struct RTDataRecord;
 
 // zorvek88.Module: one open module. The device object is process-wide, so
@@ -29,6 +29,11 @@ public:
     // The open session; raises UsageError when closed, ModuleLostError when
     // the module has gone.
     BindingSession& Session(const char* during);
+    // Runs one procedure of the module session (see BindingSession::Run).
+    void Run(const char* call, const std::function<Outcome(ModuleSession&)>& procedure)
+    {
+        Session(call).Run(call, procedure);
+    }
 
     pybind11::dict Status();
     QString Serial() const { return serial; }
@@ -37,21 +42,16 @@ public:
     // Rows written.
     qint64 Record(const QString& path, double seconds);
 
-    BindingPrompt& Prompt() { return prompt; }
-    // Where every action of the module becomes commands, as in the window.
-    ModuleController& Controller(const char* during);
-    // The working settings hold the module's values (or a file loaded over
-    // them): a move takes their speed profile, a file with keys left out
-    // keeps those values rather than the records' blanks.
-    bool valuesRead = false;
+    // A settings file was loaded into the working settings (load_settings()).
+    bool settingsLoaded = false;
 
     // The module open now, for the interpreter's exit; null when none.
     static BoundModule* Current();
 
 private:
-    std::unique_ptr<BindingSession> session;
-    std::unique_ptr<ModuleController> controller;
     BindingPrompt prompt;
+    std::unique_ptr<Logger> logger;
+    std::unique_ptr<BindingSession> session;
     QString serial;
 };
 
@@ -71,6 +71,10 @@ private:
     double lastSeconds = -1;
     int timeoutMs;
 };
+
+// A timeout or a length in seconds as milliseconds; UsageError naming call
+// for one that is not above 0 and at most a day.
+int WaitMilliseconds(double seconds, const char* call, const char* what);
 
 // The report's fields, as the columns of the CSV, and one report as a tuple
 // in that order (time in seconds).

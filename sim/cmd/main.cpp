@@ -13,9 +13,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 constexpr double startSupplyVolts = 24.0;
@@ -32,11 +34,45 @@ constexpr int ctrlStepModeShift = 3;
 constexpr std::uint16_t ctrlStepModeBits = 0xF << ctrlStepModeShift;
 constexpr std::uint16_t offPwmModeBit = 0x100;
 
+// ZORVEK88_SIM_FIXED=name,...: values the module does not take from a
+// write (mode, address, modbus, idle, reduced, temperature, maxspeed).
+unsigned FixedValuesFromEnvironment()
+{
+    static const std::pair<const char*, unsigned> names[] = {
+        {"mode", VirtualModule::fixedModeByte},
+        {"address", VirtualModule::fixedAddress},
+        {"modbus", VirtualModule::fixedModbusConfig},
+        {"idle", VirtualModule::fixedIdleCurrent},
+        {"reduced", VirtualModule::fixedReducedCurrent},
+        {"temperature", VirtualModule::fixedTemperatureLimit},
+        {"maxspeed", VirtualModule::fixedMaxSpeed},
+    };
+    unsigned fixed = 0;
+    const QStringList wanted =
+        qEnvironmentVariable("ZORVEK88_SIM_FIXED").split(',', Qt::SkipEmptyParts);
+    for (const QString& name : wanted) {
+        bool known = false;
+        for (const auto& [text, bit] : names) {
+            if (name == text) {
+                fixed |= bit;
+                known = true;
+            }
+        }
+        if (!known)
+            std::fprintf(stderr, "ZORVEK88_SIM_FIXED: no value %s\n", qUtf8Printable(name));
+    }
+    return fixed;
+}
+
 VirtualModule& PlugModule(int number)
 {
     VirtualModule::Config config;
     config.name = number == 0 ? "Virtual bench module" : "Second virtual module";
     if (number == 0) {
+        // ZORVEK88_SIM_NAME_HEX=hex: the bytes of the name the module
+        // stores (it keeps 32 at most), "53c3bc64" for a UTF-8 "Süd".
+        if (qEnvironmentVariableIsSet("ZORVEK88_SIM_NAME_HEX"))
+            config.name = QByteArray::fromHex(qgetenv("ZORVEK88_SIM_NAME_HEX")).toStdString();
         // ZORVEK88_SIM_MODE_BYTE=N: the mode byte the module keeps (3
         // DC motor, 5 BINx buttons, 6 auto-run), as command 128 stores it.
         VirtualModule::DriverValues& stored = config.storedDriverValues;
@@ -52,6 +88,21 @@ VirtualModule& PlugModule(int number)
         if (stepMode >= 0)
             ctrl = std::uint16_t((ctrl & ~ctrlStepModeBits) |
                                  ((stepMode << ctrlStepModeShift) & ctrlStepModeBits));
+        // ZORVEK88_SIM_MAX_SPEED, _MAX_ACCEL, _MAX_DECEL=N and
+        // ZORVEK88_SIM_SWITCH_FLAGS=N (the flags byte of the other-settings
+        // reply): the trajectory settings the module keeps.
+        VirtualModule::OtherSettings& other = config.storedOtherSettings;
+        other.maxSpeed = IntFromEnvironment("ZORVEK88_SIM_MAX_SPEED", other.maxSpeed);
+        other.maxAccel = IntFromEnvironment("ZORVEK88_SIM_MAX_ACCEL", other.maxAccel);
+        other.maxDecel = IntFromEnvironment("ZORVEK88_SIM_MAX_DECEL", other.maxDecel);
+        other.switchFlags =
+            std::uint8_t(IntFromEnvironment("ZORVEK88_SIM_SWITCH_FLAGS", other.switchFlags));
+        config.fixedValues = FixedValuesFromEnvironment();
+        // Command 177 also sets the trajectory settings the other-settings
+        // reply answers, as a settings write reads them back;
+        // ZORVEK88_SIM_TRAJECTORY_ANSWERED=0: a module whose reply keeps
+        // what it started with.
+        config.trajectoryAnswered = IntFromEnvironment("ZORVEK88_SIM_TRAJECTORY_ANSWERED", 1) != 0;
     }
     config.live.SetVoltage(startSupplyVolts);
     VirtualModule& module = VirtualBus::Plug(config);
@@ -104,6 +155,11 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "ZORVEK88_SIM_FIRMWARE: current, old, corrupted or bootloader\n");
             return 1;
         }
+        // ZORVEK88_SIM_TARGET=N: the module holds target N and stands on
+        // it, as an earlier --position N --wait leaves it.
+        const int target = IntFromEnvironment("ZORVEK88_SIM_TARGET", 0);
+        if (target != 0)
+            first.HoldTarget(target);
         // ZORVEK88_SIM_ENABLE=1: the enable input is on.
         if (IntFromEnvironment("ZORVEK88_SIM_ENABLE", 0) != 0)
             first.SetEnableInput(true);

@@ -6,6 +6,7 @@
 #include "config/settingsfields.h"
 #include "testregistry.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +14,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 // Error lines name the program as it was called.
@@ -258,8 +261,13 @@ private slots:
         // --settings reads the module's values first; the module falls
         // silent after that, so the read-back is what does not come.
         QTest::newRow("driver values that do not come")
-            << QStringList{"--settings", Path("full.zvs"), "--get-settings", Path("late.zvs")}
+            << QStringList{"--settings", Path("driver.zvs"), "--get-settings", Path("late.zvs")}
             << silent << 3 << "did not answer the read-back";
+        // The trajectory goes out around where the motor stands, which a
+        // silent module does not say.
+        QTest::newRow("trajectory without real-time data")
+            << QStringList{"--settings", Path("full.zvs")} << silent << 3
+            << "sent no real-time data";
         QTest::newRow("unplugged during a move")
             << QStringList{"--position", "100000", "--wait"}
             << QStringList{"ZORVEK88_SIM_UNPLUG_AFTER_MS=300"} << 2 << "was lost during --position";
@@ -298,6 +306,9 @@ private slots:
         WriteFile(Path("empty.zvs"), "");
         WriteFile(Path("notes.txt"), "Axis 4 runs at 1200 steps/s.\n");
         QVERIFY(RunTool({"--get-settings", Path("full.zvs")}).exitCode == 0);
+        QFile::remove(Path("driver.zvs"));
+        QVERIFY(QFile::copy(Path("full.zvs"), Path("driver.zvs")));
+        QSettings(Path("driver.zvs"), QSettings::IniFormat).remove("TrajectorySettings");
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, environment);
         QFETCH(int, exitCode);
@@ -365,6 +376,17 @@ private slots:
         QTest::newRow("log into a missing folder")
             << QStringList{"--status", "--log", Path("missing/log.txt")}
             << "cannot write the log file";
+        // An existing writable file whose folder takes no new file: the
+        // fresh file could not be made beside it, so nothing is changed.
+        QTest::newRow("settings onto a file in a folder taking no file")
+            << QStringList{"--name", "N", "--get-settings", "/proc/self/comm"}
+            << "cannot write /proc/self/comm: the folder /proc/self takes no new file";
+        QTest::newRow("recording onto a file in a folder taking no file")
+            << QStringList{"--speed", "1000", "--record", "/proc/self/comm", "--seconds", "1"}
+            << "the folder /proc/self takes no new file";
+        QTest::newRow("settings into a link loop")
+            << QStringList{"--name", "N", "--get-settings", Path("loop.zvs")} << "symbolic links";
+        QFile::link(Path("loop.zvs"), Path("loop.zvs"));
     }
 
     void outputPathsAreCheckedBeforeTheModuleIsTouched()
@@ -494,6 +516,192 @@ private slots:
         QVERIFY2(write.exitCode == exitCode, qPrintable(write.errLines.join('\n')));
         if (exitCode == 0)
             QVERIFY(write.out.startsWith("Settings " + file + " written"));
+    }
+
+    // A file written anew keeps the mode of the one it replaces, a new one
+    // gets the mode of any new file, and a link stays with its file replaced.
+    void outputFilesKeepModeAndLinks_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("mode");
+        for (const QString option : {"--get-settings", "--record"}) {
+            const QByteArray o = option.toUtf8();
+            QTest::addRow("%s onto a 0600 file", o.constData()) << option << "0600 file" << 0600;
+            QTest::addRow("%s, new file under umask 077", o.constData())
+                << option << "umask 077" << 0600;
+            QTest::addRow("%s, new file under umask 022", o.constData())
+                << option << "umask 022" << 0644;
+            QTest::addRow("%s through a link to a 0640 file", o.constData())
+                << option << "link" << 0640;
+        }
+    }
+
+    void outputFilesKeepModeAndLinks()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, setup);
+        QFETCH(int, mode);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("out.file");
+        QString given = file;
+        mode_t mask = 022;
+        if (setup == "0600 file" || setup == "link") {
+            WriteFile(file, "old\n");
+            QFile::setPermissions(file, setup == "link" ? QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ReadGroup
+                                                        : QFile::ReadOwner | QFile::WriteOwner);
+        }
+        if (setup == "link") {
+            given = folder.filePath("link.file");
+            QVERIFY(QFile::link("out.file", given));
+        }
+        if (setup == "umask 077")
+            mask = 077;
+        QStringList arguments{option, given};
+        if (option == "--record")
+            arguments << "--seconds"
+                      << "0.3";
+        const mode_t before = ::umask(mask);
+        const Run run = RunTool(arguments);
+        ::umask(before);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errLines.join('\n')));
+        QVERIFY(ReadFile(file).startsWith(option == "--record" ? "time_s," : "[DriverSettings]"));
+        struct stat status
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &status), 0);
+        QCOMPARE(QString::number(status.st_mode & 0777, 8), QString::number(mode, 8));
+        if (setup == "link")
+            QCOMPARE(QFileInfo(given).symLinkTarget(), QFileInfo(file).absoluteFilePath());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(),
+                 setup == "link" ? 2 : 1);
+    }
+
+    // A write that fails on the way leaves the older file as it was and no
+    // temporary file beside it.
+    void failedWritesKeepTheOldFile_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("--get-settings")
+            << QStringList{"--get-settings"} << "the file could not be written";
+        QTest::newRow("--record") << QStringList{"--seconds", "0.5", "--record"}
+                                  << "File too large";
+    }
+
+    void failedWritesKeepTheOldFile()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("kept.file");
+        WriteFile(file, "old\n");
+        const Run run = RunToolOnAFullDisk(arguments << file);
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.errLines.join('\n').contains(message), qPrintable(run.errLines.join('\n')));
+        QCOMPARE(ReadFile(file), QByteArray("old\n"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                 QStringList{"kept.file"});
+    }
+
+    // The module's name goes back as the bytes it holds unless it was
+    // changed: its name reply shows "Süd" as "SÃ¼d", which must not go back
+    // as the UTF-8 of "SÃ¼d" (and grow on every write).
+    void namesGoBackAsTheModuleHoldsThem_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %1 the settings file
+        QTest::addColumn<QByteArray>("fileText");   // written before, unless empty
+        QTest::addColumn<QString>("sent");          // command 192 from its code on, as hex
+        const QString asHeld = "c0 53 c3 bc 64";
+        QTest::newRow("settings file read from the module")
+            << QStringList{"--get-settings", "%1", "--settings", "%1"} << QByteArray() << asHeld;
+        QTest::newRow("settings file naming it as read")
+            << QStringList{"--settings", "%1"}
+            << QByteArray("[DriverSettings]\nStepMode=4\nDriverName=S\xc3\x83\xc2\xbc"
+                          "d\n")
+            << asHeld;
+        QTest::newRow("--name as the module shows it")
+            << QStringList{"--name", QString::fromLatin1("S\xc3\xbc"
+                                                         "d")}
+            << QByteArray() << asHeld;
+        QTest::newRow("--name changed")
+            << QStringList{"--name", "Nord"} << QByteArray() << "c0 4e 6f 72 64";
+        QTest::newRow("--name typed as the module means it")
+            << QStringList{"--name", QString::fromUtf8("Süd")} << QByteArray() << asHeld;
+    }
+
+    void namesGoBackAsTheModuleHoldsThem()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, fileText);
+        QFETCH(QString, sent);
+        const QString file = Path("named.zvs");
+        QFile::remove(file);
+        if (!fileText.isEmpty())
+            WriteFile(file, fileText);
+        const QString received = Path("received.txt");
+        QStringList given;
+        for (const QString& argument : arguments)
+            given << (argument == "%1" ? file : argument);
+        const QStringList environment{"ZORVEK88_SIM_NAME_HEX=53c3bc64",
+                                      "ZORVEK88_SIM_RECEIVED=" + received};
+        if (given.first() == "--get-settings") {
+            QCOMPARE(RunTool(given.mid(0, 2), environment).exitCode, 0);
+            given = given.mid(2);
+        }
+        const Run run = RunTool(given, environment);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errLines.join('\n')));
+        QStringList names;
+        for (const QByteArray& line : ReadFile(received).split('\n')) {
+            if (line.startsWith("c0"))
+                names << QString(line);
+        }
+        QCOMPARE(names, QStringList{sent});
+    }
+
+    // Control characters of a name or a file name are shown escaped in the
+    // text output, the error lines and the log; JSON keeps them as JSON does.
+    void controlCharactersAreShownEscaped()
+    {
+        const QString log = Path("escaped.log");
+        QFile::remove(log);
+        const Run named = RunTool({"--name", "Line\n2", "--status", "-v", "--log", log});
+        QVERIFY2(named.exitCode == 0, qPrintable(named.errLines.join('\n')));
+        const QString changing = "Changing device custom name to: Line\\n2";
+        QVERIFY2(!named.errLines.filter(changing).isEmpty(), qPrintable(named.errLines.join('\n')));
+        QVERIFY(!named.errLines.contains("2"));
+        QVERIFY(QString::fromUtf8(ReadFile(log)).contains(changing));
+        QVERIFY(!ReadFile(log).contains("Line\n2"));
+        // The module skips the newline byte in its reply.
+        QVERIFY2(named.out.contains("\nName:            Line2\n"), qPrintable(named.out));
+
+        // "…" is held as e2 80 a6; its reply shows U+0080, a C1 control.
+        const QStringList ellipsis{"ZORVEK88_SIM_NAME_HEX=4163687365e280a6"};
+        const QString shown = QString::fromUtf8("Achseâ\\x80¦");
+        const Run status = RunTool({"--status", "-v"}, ellipsis);
+        QCOMPARE(status.exitCode, 0);
+        QVERIFY2(status.out.contains("\nName:            " + shown + "\n"), qPrintable(status.out));
+        QVERIFY(!status.errLines.filter("Device name: " + shown).isEmpty());
+        QVERIFY(!status.out.contains(QChar(0x80)) &&
+                !status.errLines.join('\n').contains(QChar(0x80)));
+        const Run json = RunTool({"--status", "--json"}, ellipsis);
+        QCOMPARE(StatusOf(json)["name"].toString(),
+                 QString::fromUtf8("Achseâ") + QChar(0x80) + QString::fromUtf8("¦"));
+
+        const QString escFile = Path("a\x1b[31mred.zvs");
+        const Run written = RunTool({"--get-settings", escFile});
+        QCOMPARE(written.exitCode, 0);
+        QVERIFY(QFileInfo::exists(escFile));
+        QVERIFY2(written.out.endsWith(" written to " + Path("a\\x1b[31mred.zvs") + ".\n"),
+                 qPrintable(written.out));
+        QVERIFY(!written.out.contains('\x1b'));
+        const Run refused = RunTool({"--get-settings", Path("no\x1b[1mfolder/x.zvs")});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(
+            refused.errLines.join('\n').contains("cannot write " + Path("no\\x1b[1mfolder/x.zvs")),
+            qPrintable(refused.errLines.join('\n')));
+        QVERIFY(!refused.errLines.join('\n').contains('\x1b'));
     }
 
     void badSettingsFileIsRefusedBeforeTheModuleIsTouched()

@@ -56,7 +56,8 @@ struct WindowSide
 
 // The window's side: its controller with the switches as the window starts
 // them, the module connected (its values read), then the actions of steps:
-// "load:FILE", "write", "name:TEXT", "speed:N", "target:N", "home"; the
+// "load:FILE", "traj", "write" (the position panel's "Write trajectory"),
+// "name:TEXT", "speed:N", "target:N", "home"; the
 // commands count from the last "clear" (what came before sets the scene).
 WindowSide InWindow(const QStringList& steps, const QStringList& environment,
                     const QTemporaryDir& dir)
@@ -85,6 +86,8 @@ WindowSide InWindow(const QStringList& steps, const QStringList& environment,
                 controller.LoadSettingsFile(dir.filePath(value));
             else if (action == "write")
                 controller.WriteDriverValues();
+            else if (action == "traj")
+                controller.WriteTrajectory();
             else if (action == "name")
                 controller.WriteDriverName(value);
             else if (action == "speed")
@@ -157,10 +160,15 @@ private slots:
         QTest::addColumn<int>("exitCode");
         const QStringList autoRun{"ZORVEK88_SIM_MODE_BYTE=6"};
         const QStringList written{"128", "192", "130"};
+        // A file that holds trajectory keys (all of these do) sends them
+        // first, as the position panel's "Write trajectory" does, so that
+        // the save keeps them too.
+        const QStringList writtenWithTrajectory = QStringList{"177"} + written;
 
         QTest::newRow("speed refused in auto-run mode")
             << QStringList{"--settings", Path("auto.zvs"), "--speed", "1000"} << QStringList{}
-            << QStringList{"load:auto.zvs", "write", "speed:1000"} << written << 3;
+            << QStringList{"load:auto.zvs", "traj", "write", "speed:1000"} << writtenWithTrajectory
+            << 3;
         QTest::newRow("speed refused in DC-motor mode, which the settings switched on")
             << QStringList{"--settings", Path("dcmotor.zvs"), "--speed", "1000"} << QStringList{}
             << QStringList{"load:dcmotor.zvs", "write", "speed:1000"}
@@ -173,17 +181,18 @@ private slots:
             << QStringList{"144"} << 0;
         QTest::newRow("settings leaving auto-run stop the motor first")
             << QStringList{"--settings", Path("module.zvs")} << autoRun
-            << QStringList{"load:module.zvs", "write"} << QStringList{"178", "179"} + written << 0;
+            << QStringList{"load:module.zvs", "traj", "write"}
+            << QStringList{"178", "179"} + writtenWithTrajectory << 0;
         QTest::newRow("target within the soft limits of the settings given")
             << QStringList{"--settings", Path("limits.zvs"), "--position", "500000"}
-            << QStringList{} << QStringList{"load:limits.zvs", "write", "target:500000"}
-            << written + QStringList{"177"} << 0;
+            << QStringList{} << QStringList{"load:limits.zvs", "traj", "write", "target:500000"}
+            << writtenWithTrajectory + QStringList{"177"} << 0;
         QTest::newRow("target within the soft limits the window starts with")
             << QStringList{"--position", "-800"} << QStringList{} << QStringList{"target:-800"}
             << QStringList{"177"} << 0;
         QTest::newRow("settings with keys missing keep the module's values")
             << QStringList{"--settings", Path("partial.zvs")} << QStringList{}
-            << QStringList{"load:partial.zvs", "write"} << written << 0;
+            << QStringList{"load:partial.zvs", "traj", "write"} << writtenWithTrajectory << 0;
         QTest::newRow("nothing written over a code the module holds reserved")
             << QStringList{"--settings", Path("partial.zvs")}
             << QStringList{"ZORVEK88_SIM_STEP_MODE=12"} << QStringList{"load:partial.zvs", "write"}

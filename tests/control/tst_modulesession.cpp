@@ -7,7 +7,7 @@
 
 #include <QTest>
 
-Q_DECLARE_METATYPE(SessionError::Kind)
+Q_DECLARE_METATYPE(Outcome::Kind)
 
 class ModuleSessionTest : public QObject
 {
@@ -29,14 +29,13 @@ private slots:
         QTest::addColumn<int>("modules");
         QTest::addColumn<QString>("serial");
         QTest::addColumn<bool>("held");
-        QTest::addColumn<SessionError::Kind>("kind");
+        QTest::addColumn<Outcome::Kind>("kind");
         QTest::addColumn<QString>("message");
-        using Kind = SessionError::Kind;
+        using Kind = Outcome::Kind;
         QTest::newRow("no module")
             << 0 << "" << false << Kind::noModule << "no Zorvek88 module found";
         QTest::newRow("two and none chosen")
-            << 2 << "" << false << Kind::ambiguous
-            << "2 modules found (%1, %2): choose one with --serial";
+            << 2 << "" << false << Kind::ambiguous << "2 modules found (%1, %2)";
         QTest::newRow("serial not found")
             << 1 << "0x01" << false << Kind::noModule << "module 0x01 not found (found: %1)";
         QTest::newRow("held by another program")
@@ -48,7 +47,7 @@ private slots:
         QFETCH(int, modules);
         QFETCH(QString, serial);
         QFETCH(bool, held);
-        QFETCH(SessionError::Kind, kind);
+        QFETCH(Outcome::Kind, kind);
         QFETCH(QString, message);
         QStringList serials;
         for (int i = 0; i < modules; ++i) {
@@ -59,7 +58,7 @@ private slots:
         for (const QString& plugged : serials)
             message = message.arg(plugged);
         ModuleSession session;
-        const SessionError error = session.Connect(serial);
+        const Outcome error = session.Connect(serial);
         QVERIFY(error);
         QCOMPARE(error.kind, kind);
         QCOMPARE(error.message, message);
@@ -74,16 +73,17 @@ private slots:
         VirtualModule& chosen = VirtualBus::Plug();
         const QString serial = QString::fromStdString(chosen.SerialText());
         ModuleSession session;
-        const SessionError error = session.Connect(serial.toLower());
+        const Outcome error = session.Connect(serial.toLower());
         QVERIFY2(!error, qPrintable(error.message));
         QCOMPARE(session.Serial(), serial);
         QVERIFY(!session.Lost());
-        QVERIFY(session.ReadDriverValues(2000));
+        const Outcome read = session.ReadValues();
+        QVERIFY2(read.Done(), qPrintable(read.message));
         QCOMPARE(zorvekDrv.DriverSettings().DriverName, QString::fromStdString(chosen.Name()));
         VirtualBus::Unplug(chosen);
         QVERIFY(!session.WaitFor([] { return false; }, 2000));
         QVERIFY(session.Lost());
-        QVERIFY(!session.ReadName(500));
+        QCOMPARE(session.ReadName().kind, Outcome::Kind::lost);
     }
 };
 

@@ -11,8 +11,9 @@
 #include <memory>
 
 // A fresh link for each test: the process-wide device object closed and
-// detached, an empty virtual bus on the manual clock, and a log file of the
-// test's own whose lines (without their time stamps) the test can read.
+// detached (no device-info check installed either), an empty virtual bus on
+// the manual clock, and a log file of the test's own whose lines (without
+// their time stamps) the test can read.
 class DeviceFixture
 {
 public:
@@ -21,6 +22,7 @@ public:
     DeviceFixture()
     {
         zorvekDrv.Shutdown();
+        zorvekDrv.SetDeviceInfoCheck(nullptr);
         QFile::remove(logFileName);
         logger = std::make_unique<Logger>(nullptr, logFileName);
         AttachLogger();

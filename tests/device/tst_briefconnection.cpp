@@ -8,6 +8,7 @@
 
 #include "device/operatorprompt.h"
 #include "device/reportlayout.h"
+#include "firmware/firmwareupdater.h"
 
 #include <QTest>
 
@@ -19,7 +20,12 @@ public:
     bool agree = false;
     void information(const QString&, const QString&) override {}
     void warning(const QString&, const QString&) override {}
-    bool question(const QString&, const QString&) override { return agree; }
+    int asked = 0;
+    bool question(const QString&, const QString&) override
+    {
+        ++asked;
+        return agree;
+    }
 };
 } // namespace
 
@@ -39,8 +45,10 @@ private slots:
         fixture = std::make_unique<DeviceFixture>();
         // The update's waits run on the real clock, as the command line's do.
         VirtualBus::SetManualClock(false);
+        prompt.asked = 0;
         zorvekDrv.SetPrompt(&prompt);
         zorvekDrv.ForgetModules();
+        FirmwareUpdater::Install(zorvekDrv);
     }
     void cleanup()
     {
@@ -89,6 +97,33 @@ private slots:
         for (const auto& command : module.Received())
             restarted = restarted || command.code == Command::restartDevice;
         QCOMPARE(restarted, restartSent);
+    }
+
+    // Nobody installed a check: the connection goes on as for a current
+    // module, whatever the module runs, and nobody is asked.
+    void withoutACheckTheConnectionGoesOn_data()
+    {
+        QTest::addColumn<FirmwareScenario::Kind>("firmware");
+        using Kind = FirmwareScenario::Kind;
+        QTest::newRow("old firmware") << Kind::oldVersion;
+        QTest::newRow("damaged firmware") << Kind::corruptedSignature;
+    }
+
+    void withoutACheckTheConnectionGoesOn()
+    {
+        QFETCH(FirmwareScenario::Kind, firmware);
+        prompt.agree = true;
+        zorvekDrv.SetDeviceInfoCheck(nullptr);
+        QVERIFY(!zorvekDrv.HasDeviceInfoCheck());
+        VirtualModule& module = VirtualBus::Plug({});
+        FirmwareScenario::Apply(module, firmware);
+        const QByteArray path = QByteArray::fromStdString(VirtualBus::Path(module));
+        const ZorvekDRV::BriefOutcome got = zorvekDrv.ConnectBriefly(path, "Zorvek88", "S");
+        QCOMPARE(int(got), int(ZorvekDRV::BriefOutcome::Connected));
+        QCOMPARE(prompt.asked, 0);
+        QCOMPARE(module.ReceivedCodes(), std::vector<int>{Command::getDeviceInfo});
+        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(zorvekDrv.IsReceiving());
     }
 };
 

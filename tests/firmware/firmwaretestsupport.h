@@ -2,6 +2,7 @@
 
 #include "device/devicetestsupport.h"
 #include "firmware/firmwareimage.h"
+#include "firmware/firmwareupdater.h"
 #include "messageboxprompt.h"
 
 #include <algorithm>
@@ -9,13 +10,14 @@
 
 // The device fixture (a fresh link on an empty virtual bus with the manual
 // clock, and a log to read back) plus what the firmware check needs: the
-// window's message-box prompt, answered by ModalAnswerer, and no remembered
-// serial.
+// check installed on the device object, the window's message-box prompt,
+// answered by ModalAnswerer, and no remembered serial.
 class FirmwareFixture : public DeviceFixture
 {
 public:
     FirmwareFixture()
     {
+        FirmwareUpdater::Install(zorvekDrv);
         zorvekDrv.SetPrompt(&prompt);
         zorvekDrv.ForgetModules();
     }

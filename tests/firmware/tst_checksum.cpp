@@ -34,7 +34,7 @@ private slots:
         for (int s : {0, 5, ModuleFlash::lastSector}) {
             image.replace(s * ModuleFlash::sectorBytes, sector.size(), sector);
             const auto* flash = reinterpret_cast<const unsigned char*>(image.constData());
-            QCOMPARE(zorvekDrv.CalculateCRC(s, flash), checksum);
+            QCOMPARE(FirmwareUpdater(zorvekDrv).CalculateCRC(s, flash), checksum);
         }
     }
 
@@ -63,8 +63,9 @@ private slots:
         const int sector3 = 3 * ModuleFlash::sectorBytes;
         swapped.replace(sector3, piece, image.mid(sector3 + piece, piece));
         swapped.replace(sector3 + piece, piece, image.mid(sector3, piece));
-        QVERIFY(zorvekDrv.CalculateCRC(3, FirmwareFixture::Image()) !=
-                zorvekDrv.CalculateCRC(3, reinterpret_cast<const unsigned char*>(swapped.data())));
+        FirmwareUpdater updater(zorvekDrv);
+        QVERIFY(updater.CalculateCRC(3, FirmwareFixture::Image()) !=
+                updater.CalculateCRC(3, reinterpret_cast<const unsigned char*>(swapped.data())));
     }
 };
 

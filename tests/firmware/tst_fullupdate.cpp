@@ -113,7 +113,7 @@ private slots:
                 // Six erases, then one write per earlier value.
                 announcedBeforeSend = announcedBeforeSend && sent == 6 + progress.size() - 1;
             });
-        zorvekDrv.FullUpdate();
+        FirmwareUpdater(zorvekDrv).FullUpdate();
 
         QCOMPARE(FirmwareFixture::LogLinesFrom(before), UpdateLines(AllChecksumsOk())
                                                             << "All CRCs OK."
@@ -203,7 +203,7 @@ private slots:
         }
         module.ClearReceived();
         const int before = FirmwareFixture::LogLines().size();
-        zorvekDrv.FullUpdate();
+        FirmwareUpdater(zorvekDrv).FullUpdate();
 
         QStringList expected = UpdateLines(checksumLines);
         if (signs)
@@ -237,7 +237,7 @@ private slots:
         module.UnplugAfterWrites(100);
         module.ClearReceived();
         const int before = FirmwareFixture::LogLines().size();
-        zorvekDrv.FullUpdate();
+        FirmwareUpdater(zorvekDrv).FullUpdate();
 
         QCOMPARE(FirmwareFixture::LogLinesFrom(before),
                  QStringList({"Starting full update...", "Erasing sectors...", "Erasing done!",
@@ -254,7 +254,7 @@ private slots:
     void withoutModule()
     {
         QSignalSpy progress(&zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable);
-        zorvekDrv.FullUpdate();
+        FirmwareUpdater(zorvekDrv).FullUpdate();
         QCOMPARE(FirmwareFixture::LogLines(),
                  QStringList({"Starting full update...", "Erasing sectors...",
                               "Device disconnected during erase. Please reconnect device."}));

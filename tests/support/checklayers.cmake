@@ -1,8 +1,9 @@
 # cmake -DSOURCE_DIR=<tree> -P checklayers.cmake
 # Fails when a core or control file includes what lies above it (a front end,
 # the virtual module, or a header of Qt Gui, Widgets or PrintSupport), when
-# the core includes the control layer, or when config/ includes from the
-# device layers above it.
+# the core includes the control layer, when device/ or motion/ include the
+# firmware layer above them, or when config/ includes from the device layers
+# above it.
 
 set(problems "")
 
@@ -28,6 +29,8 @@ find_includes("#include *[<\"](app|cli|python|sim|tests|Qt(Gui|Widgets|PrintSupp
               config device motion firmware control)
 # control/ sits on the core: the folders below it never include it.
 find_includes("#include *[<\"]control/" device motion firmware)
+# firmware/ sits on the device: the device never calls into it.
+find_includes("#include *[<\"]firmware/" device motion)
 # config/ is the bottom layer: it includes nothing of the device above it.
 find_includes("#include *[<\"](device|motion|firmware|control)/" config)
 
