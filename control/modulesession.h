@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class Logger;
+
 // A script's hold on one module, for the command line and the Python
 // module alike: picks the module, connects it, and runs the procedures a
 // script runs around the controller's actions (read the module before
@@ -27,8 +29,6 @@
 // The records are the connection's: each connection starts from the
 // defaults, and a reply of the module is taken as a read, never as a
 // change of mode (only a load or a write changes one).
-class Logger;
-
 class ModuleSession : public QObject
 {
     Q_OBJECT
