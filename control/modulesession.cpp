@@ -313,6 +313,16 @@ Outcome ModuleSession::WaitForRealTime(int count)
     return Outcome::Success();
 }
 
+Outcome ModuleSession::WaitForReports(const std::function<bool()>& arrived, int timeoutMs)
+{
+    if (Outcome refused = RefuseInBootloader())
+        return refused;
+    zorvekDrv.USBRXTimerHandler();
+    if (arrived() || WaitFor(arrived, timeoutMs))
+        return Outcome::Success();
+    return NoReply(QString("sent no real-time data in %1 s").arg(timeoutMs / 1000.0));
+}
+
 Outcome ModuleSession::ReadStatus()
 {
     if (Lost())
@@ -320,6 +330,7 @@ Outcome ModuleSession::ReadStatus()
     // The boot loader sends no real-time reports: only its identity is known.
     if (InBootloader())
         return Outcome::Success();
+    zorvekDrv.USBRXTimerHandler();
     if (Outcome failed = ReadName())
         return failed;
     // The window's voltage and temperature are the middle mean of five reports.

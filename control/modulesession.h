@@ -84,8 +84,13 @@ public:
     // more reports.
     Outcome WaitForRealTime(int count);
     // The name and enough reports for the filtered voltage and temperature;
-    // a module in its boot loader has only its identity.
+    // a module in its boot loader has only its identity. What has queued on
+    // the bus is taken in first, so the status is the newest there is.
     Outcome ReadStatus();
+    // Takes in what has queued on the bus, then waits until arrived() holds
+    // (a consumer of realTimeReport() has what it waits for); timed out when
+    // no report came within timeoutMs.
+    Outcome WaitForReports(const std::function<bool()>& arrived, int timeoutMs);
 
     // --- Actions --------------------------------------------------------------------
     // One action that needs nothing but sending, refused in the boot loader.

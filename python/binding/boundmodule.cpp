@@ -98,25 +98,21 @@ BindingSession& BoundModule::Session(const char* during)
 
 QString BoundModule::Name()
 {
-    Session("name");
-    return zorvekDrv.DriverSettings().DriverName;
+    return Session("name").Core().Controller().Settings().DriverName;
 }
 
 QString BoundModule::FirmwareVersion()
 {
-    Session("firmware_version");
-    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo();
+    const DeviceInfoRecord& info =
+        Session("firmware_version").Core().Controller().Device().DeviceInfo();
     return QString::asprintf("0x%02X%02X", info.AppVersionHigh, info.AppVersionLow);
 }
 
 py::dict BoundModule::Status()
 {
     BindingSession& s = Session("status()");
-    if (!s.Core().InBootloader()) {
-        // Takes in what has queued since the last call, without waiting.
-        zorvekDrv.USBRXTimerHandler();
+    if (!s.Core().InBootloader())
         s.Run("status()", [](ModuleSession& core) { return core.ReadStatus(); });
-    }
     static const QSet<QString> measured{"supply_voltage_v", "temperature_c", "motor_current_a"};
     return ToPython(StatusObject(), measured);
 }
@@ -163,29 +159,22 @@ ReportStream::ReportStream(BoundModule& module, std::optional<double> timeout)
                            "module " + module.Serial() +
                                " is in its boot loader: no real-time data");
     clock.start();
-    QObject::connect(&s.Core(), &ModuleSession::realTimeReport, &context, [this] {
+    const ZorvekDRV& device = s.Core().Controller().Device();
+    QObject::connect(&s.Core(), &ModuleSession::realTimeReport, &context, [this, &device] {
         // The time column rises by at least a millisecond, as in the CSV.
         const double seconds = qMax(clock.elapsed() / 1000.0, lastSeconds + 0.001);
         lastSeconds = seconds;
-        queued.emplace_back(seconds, std::make_shared<RTDataRecord>(zorvekDrv.RTData()));
+        queued.emplace_back(seconds, std::make_shared<RTDataRecord>(device.RTData()));
     });
     s.Run("stream()", [](ModuleSession& core) { return core.WaitForRealTime(0); });
 }
 
 py::object ReportStream::Next()
 {
-    if (queued.empty()) {
-        BindingSession& s = module.Session("stream()");
-        // What has queued on the bus first, without waiting.
-        zorvekDrv.USBRXTimerHandler();
-        if (queued.empty() && !s.WaitFor([this] { return !queued.empty(); }, timeoutMs)) {
-            s.ThrowIfLost("stream()");
-            throw BindingError(BindingError::Kind::Failed,
-                               QString("module %1 sent no real-time data in %2 s")
-                                   .arg(module.Serial())
-                                   .arg(timeoutMs / 1000.0));
-        }
-    }
+    if (queued.empty())
+        module.Run("stream()", [this](ModuleSession& s) {
+            return s.WaitForReports([this] { return !queued.empty(); }, timeoutMs);
+        });
     const auto [seconds, rt] = queued.front();
     queued.pop_front();
     // Kept for the process's life: a static py::object would be released
