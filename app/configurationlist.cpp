@@ -1,10 +1,11 @@
 // The configuration list: named sets of driver settings, each with the
 // trajectory block stored beside it, shown in cbConfigurations. Entry i is
-// the combo box's item i, configurationTexts[i] and trajectoryBlocks[i].
+// the combo box's item i and the window's configurations entry i.
 
-#include "appglobals.h"
+#include "config/configurationstore.h"
 #include "control/modulecontroller.h"
 #include "device/logger.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -12,10 +13,11 @@ void MainWindow::InitConfigurationList()
 {
     // 16. - 17. The built-in entries, each with the trajectory block as the
     // position controls left it.
-    ConfigurationStore::Reset(controller->Trajectory());
+    configurations.Reset(controller->Trajectory());
+    controller->SetConfigurations(&configurations);
     // 18. The first name makes index 0 current, which applies that entry
     // through the by-name connection.
-    for (const QString& text : configurationTexts)
+    for (const QString& text : configurations.Texts())
         ui->cbConfigurations->addItem(ConfigurationStore::NameOf(text));
     // 19.
     ui->cbConfigurations->setCurrentIndex(0);
@@ -35,7 +37,7 @@ void MainWindow::UpsertConfiguration(const QString& name)
 {
     // The selection changes below store; they apply nothing.
     EchoGuard::Scope quiet(echo.configurationSelection);
-    const int count = configurationTexts.size();
+    const int count = configurations.Count();
     const int index = controller->StoreConfiguration(name);
     if (index < 0)
         return;

@@ -4,7 +4,6 @@
 // as edits by the window's echo guards (app/echoguard.h); the panel's switch
 // for ControlValueChanged is ConnectToValueChanged.
 
-#include "appglobals.h"
 #include "config/drivercodec.h"
 #include "config/modeinterlock.h"
 #include "config/settingslimits.h"
@@ -12,6 +11,7 @@
 #include "config/timingreadout.h"
 #include "control/modulecontroller.h"
 #include "device/logger.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -290,9 +290,9 @@ void MainWindow::ListValues()
     pane->clear();
     for (const QString& line : readout.checks)
         pane->appendPlainText(line);
-    pane->appendPlainText(zorvekDrv.DrvSettings2List());
-    zorvekDrv.DrvSettings2Registers();
-    pane->appendPlainText(zorvekDrv.Registers2List());
+    pane->appendPlainText(controller->Device().DrvSettings2List());
+    controller->Device().DrvSettings2Registers();
+    pane->appendPlainText(controller->Device().Registers2List());
 
     ui->lblTblank->setText(readout.blanking);
     ui->lblTdecay->setText(readout.mixedDecay);

@@ -1,8 +1,8 @@
 // The Firmware tab: device info, restart, the manual full update and the
 // upload progress bar. The work itself is the device object's.
 
-#include "appglobals.h"
 #include "control/modulecontroller.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 

@@ -1,9 +1,10 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "appglobals.h"
 #include "control/modulecontroller.h"
 #include "deferredpicture.h"
+#include "device/productinfo.h"
+#include "device/zorvekdrv.h"
 #include "framepacer.h"
 #include "logpane.h"
 #include "messageboxprompt.h"
@@ -22,7 +23,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     // when those pages first show, not before the first frame.
     ui->setupUi(this);
     // The controller before anything that acts: every panel goes through it.
-    controller = new ModuleController(zorvekDrv, this);
+    controller = new ModuleController(this);
     ConnectController();
     ShowPictureWhenShown(ui->lblLogo, "release/ZorvekLogo.png");
     ShowPictureWhenShown(ui->lblLogo_2, "release/Connection diagram.png");
@@ -48,7 +49,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->frmStatus->hide();
     ui->dialStepSpeed->hide();
     // The enumeration tick: a module plugged in now connects within 200 ms.
-    zorvekDrv.InitTimers();
+    controller->Device().InitTimers();
     // Workbench mode (F12 toggles it) shows the advanced controls.
     workbenchMode = appTitle.contains("workbench");
     ShowHideAdvancedControls(workbenchMode);
@@ -79,13 +80,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     new FramePacer(this);
 }
 
-// The device object outlives the window: detach it first, so that no tick
-// or signal reaches a window, logger or prompt that is gone.
+// The device object goes with the controller, after this body: detach it
+// first, so that no tick or signal reaches a window, logger or prompt that
+// is gone.
 MainWindow::~MainWindow()
 {
     // A recording in progress ends with its closing log line.
     ui->btnRecord->setChecked(false);
-    zorvekDrv.Shutdown();
+    controller->Device().Shutdown();
     delete operatorPrompt;
     delete ui;
 }
@@ -94,11 +96,11 @@ void MainWindow::ConnectDeviceSignals()
 {
     operatorPrompt = new MessageBoxPrompt;
     controller->SetPrompt(operatorPrompt);
-    connect(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable, this,
+    connect(&controller->Device(), &ZorvekDRV::newDriverInfoAvailable, this,
             &MainWindow::UpdateMainWindowDriverInfo, Qt::DirectConnection);
-    connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, &MainWindow::DisplayRTData,
+    connect(&controller->Device(), &ZorvekDRV::newRTDataAvailable, this, &MainWindow::DisplayRTData,
             Qt::DirectConnection);
-    connect(&zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, this,
+    connect(&controller->Device(), &ZorvekDRV::newFWProgressValueAvailable, this,
             &MainWindow::UpdateFWProgressBar, Qt::DirectConnection);
 }
 
@@ -170,7 +172,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         ShowHideAdvancedControls(workbenchMode);
         break;
     case Qt::Key_Escape:
-        if (zorvekDrv.RTData().DriverMode == DriverMode::trajectory)
+        if (controller->Device().RTData().DriverMode == DriverMode::trajectory)
             controller->StopTrajectory();
         break;
     default:

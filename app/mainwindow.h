@@ -1,7 +1,9 @@
 #pragma once
 
+#include "config/configurationstore.h"
 #include "echoguard.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 QT_BEGIN_NAMESPACE
@@ -39,6 +41,7 @@ public:
 
     // What every action of the panels goes through to the module.
     ModuleController& Controller() const { return *controller; }
+    bool WorkbenchMode() const { return workbenchMode; }
 
 public slots:
     void keyPressEvent(QKeyEvent* event) override;
@@ -196,4 +199,18 @@ private:
 
     // What keeps the panels' own widget writes from echoing back as edits.
     PanelEchoGuards echo;
+
+    // Hidden workbench mode (F12): register listing, test buttons, higher
+    // current limits.
+    bool workbenchMode = false;
+    // Time bases of the real-time chart and of the position chart.
+    QElapsedTimer rtChartClock;
+    QElapsedTimer posChartClock;
+    // The recording's time base, started with the first recording; read
+    // like the chart clocks, so that tests and benchmarks can run it on
+    // simulated time.
+    QElapsedTimer recordingClock;
+    // The configuration list shown in cbConfigurations; the controller
+    // applies and stores its entries.
+    ConfigurationStore configurations;
 };

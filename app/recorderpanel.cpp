@@ -4,20 +4,15 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "appglobals.h"
 #include "chartclock.h"
+#include "control/modulecontroller.h"
+#include "device/zorvekdrv.h"
 #include "exportfiledialog.h"
 
 #include "device/logger.h"
 #include "device/realtimerecorder.h"
 
 #include <QElapsedTimer>
-
-namespace {
-// The recording's time base; read like the chart clocks, so that tests and
-// benchmarks can run it on simulated time.
-QElapsedTimer recordingClock;
-} // namespace
 
 void MainWindow::on_btnRecord_toggled(bool checked)
 {
@@ -45,7 +40,7 @@ void MainWindow::on_btnRecord_toggled(bool checked)
         if (!recordingClock.isValid())
             recordingClock.start();
         recorder = new RealTimeRecorder(this);
-        recorder->SetClock([] { return ChartClockElapsedMs(recordingClock); });
+        recorder->SetClock([this] { return ChartClockElapsedMs(recordingClock); });
         connect(recorder, &RealTimeRecorder::writeFailed, this, &MainWindow::RecordingFailed);
     }
     if (!recorder->Start(fileName)) {
@@ -55,7 +50,7 @@ void MainWindow::on_btnRecord_toggled(bool checked)
         return;
     }
     logger->write("Recording started: " + fileName);
-    if (!zorvekDrv.IsConnected())
+    if (!controller->Device().IsConnected())
         recorder->Pause();
 }
 
@@ -65,12 +60,12 @@ void MainWindow::RecordRTData()
         return;
     // The report announced on a disconnection repeats the last one: it
     // pauses instead. Time keeps counting.
-    if (!zorvekDrv.IsConnected()) {
+    if (!controller->Device().IsConnected()) {
         recorder->Pause();
         return;
     }
     recorder->Resume();
-    recorder->Append(zorvekDrv.RTData());
+    recorder->Append(controller->Device().RTData());
 }
 
 void MainWindow::RecordingFailed(const QString& message)

@@ -1,9 +1,9 @@
 // "Save settings to file" and "Load settings from file": the settings file
 // and the configuration entry named after it.
 
-#include "appglobals.h"
 #include "control/modulecontroller.h"
 #include "device/logger.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "settingsfiledialogs.h"
 #include "ui_mainwindow.h"
@@ -36,9 +36,9 @@ void MainWindow::on_pbSaveSettings_clicked()
 
     // Removing the current entry makes another one current: nothing is applied.
     EchoGuard::Scope quiet(echo.configurationSelection);
-    const int custom = ConfigurationStore::IndexOf("Custom settings");
+    const int custom = configurations.IndexOf("Custom settings");
     if (custom >= 0) {
-        ConfigurationStore::Remove(custom);
+        configurations.Remove(custom);
         ui->cbConfigurations->removeItem(custom);
     }
     UpsertConfiguration(EntryNameOf(fileName));

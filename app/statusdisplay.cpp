@@ -4,11 +4,14 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "appglobals.h"
 #include "boundedgraph.h"
 #include "chartclock.h"
 #include "chartexport.h"
 #include "chartrefresh.h"
+#include "control/modulecontroller.h"
+#include "device/driverstatustexts.h"
+#include "device/productinfo.h"
+#include "device/zorvekdrv.h"
 #include "elapsedtimeaxis.h"
 #include "livechart.h"
 #include "livereadout.h"
@@ -227,14 +230,14 @@ void MainWindow::InitCharts()
 
 void MainWindow::UpdateMainWindowDriverInfo()
 {
-    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo();
-    if (zorvekDrv.IsConnected()) {
+    const DeviceInfoRecord& info = controller->Device().DeviceInfo();
+    if (controller->Device().IsConnected()) {
         const QString infoText = QString::asprintf(
             "; BL: 0x%02X%02X, AP: 0x%02X%02X, %02X, %d", info.BootloaderVersionHigh,
             info.BootloaderVersionLow, info.AppVersionHigh, info.AppVersionLow, info.ModeByte,
             int(info.SignatureValid));
-        setWindowTitle(appTitle + " - " + zorvekDrv.ProductString() +
-                       ". Serial: " + zorvekDrv.SerialString() + infoText);
+        setWindowTitle(appTitle + " - " + controller->Device().ProductString() +
+                       ". Serial: " + controller->Device().SerialString() + infoText);
         ui->gbFWUpdate->setEnabled(info.BootloaderMode);
         ui->lcdTemperature->setEnabled(true);
         ui->lcdVoltage->setEnabled(true);
@@ -283,7 +286,7 @@ void ShowDriverMode(Ui::MainWindow* ui, int mode)
 
 void MainWindow::DisplayRTData()
 {
-    const RTDataRecord& rt = zorvekDrv.RTData();
+    const RTDataRecord& rt = controller->Device().RTData();
 
     if (!ShowsAlready(ui->lcdVoltage, rt.FilteredVoltage))
         ShowOnDisplay(ui->lcdVoltage, DisplayText(ui->lcdVoltage, rt.FilteredVoltage));
@@ -354,12 +357,12 @@ void MainWindow::DisplayRTData()
             required->setName(positionName);
             required->setValueAxis(pos->yAxis);
             required->SetPointKind(positionTitle);
-            requiredValue = zorvekDrv.Trajectory().TargetPosition;
+            requiredValue = controller->Device().Trajectory().TargetPosition;
         } else {
             required->setName(speedName);
             required->setValueAxis(pos->yAxis2);
             required->SetPointKind(speedTitle);
-            requiredValue = zorvekDrv.Trajectory().RequestedSpeed;
+            requiredValue = controller->Device().Trajectory().RequestedSpeed;
         }
         const double key = ChartSeconds(posChartClock);
         required->AddPoint(key, requiredValue);

@@ -15,8 +15,9 @@
 // queued ones, every 10 simulated seconds) over the run's last 10 simulated
 // minutes.
 
-#include "appglobals.h"
 #include "chartclock.h"
+#include "control/modulecontroller.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "simulatedreports.h"
 #include "ui_mainwindow.h"
@@ -117,8 +118,8 @@ RunResult Run(MainWindow& window, SimulatedChartTime& time, SimulatedModule& mod
         time.AdvanceMs(reportPeriodMs);
         unsigned char report[InputReport::size] = {};
         module.FillReport(report, time.NowMs());
-        zorvekDrv.Buffer2RTData(report);
-        emit zorvekDrv.newRTDataAvailable();
+        window.Controller().Device().Buffer2RTData(report);
+        emit window.Controller().Device().newRTDataAvailable();
 
         if ((time.NowMs() - startMs) % replotEveryMs == 0) {
             QApplication::processEvents();
@@ -174,7 +175,9 @@ int main(int argc, char* argv[])
     std::vector<RunResult> results;
     {
         MainWindow window;
-        zorvekDrv.StopWatchingBus(); // no module to look for
+        ZorvekDRV& device = window.Controller().Device();
+        module.device = &device;
+        device.StopWatchingBus(); // no module to look for
         window.resize(1280, 900);
         window.show();
         // Show each chart's tab once, so that it is laid out at its working size.
@@ -187,7 +190,7 @@ int main(int argc, char* argv[])
 
         for (double hours : runs)
             results.push_back(Run(window, time, module, hours));
-        zorvekDrv.Shutdown();
+        device.Shutdown();
     }
     SetChartTimeSource(nullptr);
 

@@ -29,8 +29,9 @@
 // With ZORVEK88_BENCH_SCREENSHOTS=DIR set, the window is saved as a picture
 // at the end of each case (DIR/<charts>-<page>.png).
 
-#include "appglobals.h"
 #include "chartclock.h"
+#include "control/modulecontroller.h"
+#include "device/zorvekdrv.h"
 #include "livechart.h"
 #include "mainwindow.h"
 #include "simulatedreports.h"
@@ -106,8 +107,8 @@ struct Motion
         time.AdvanceMs(reportPeriodMs);
         unsigned char filled[InputReport::size] = {};
         script.FillReport(filled, time.NowMs());
-        zorvekDrv.Buffer2RTData(filled);
-        emit zorvekDrv.newRTDataAvailable();
+        script.device->Buffer2RTData(filled);
+        emit script.device->newRTDataAvailable();
     }
 
     // The module's position and speed at run time nowMs.
@@ -201,11 +202,13 @@ int main(int argc, char* argv[])
         MainWindow window;
         window.show();
         Ui::MainWindow* ui = window.ui;
+        ZorvekDRV& device = window.Controller().Device();
+        motion.script.device = &device;
         // Connected after the window's own handler: runs once the report is shown.
         qint64 reportsShown = 0;
         qint64 runStartMs = 0;
         QElapsedTimer run;
-        QObject::connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, [&] {
+        QObject::connect(&device, &ZorvekDRV::newRTDataAvailable, [&] {
             ++reportsShown;
             if (run.isValid())
                 motion.SetOn(module, runStartMs + run.elapsed() + reportPeriodMs);
@@ -283,7 +286,7 @@ int main(int argc, char* argv[])
         if (figures.size() == 6)
             std::printf("24 h / 1 min: start page %.2f, Auto control %.2f\n",
                         figures[4] / figures[0], figures[5] / figures[1]);
-        zorvekDrv.Shutdown();
+        device.Shutdown();
     }
     SetChartTimeSource(nullptr);
     return 0;

@@ -6,7 +6,7 @@
 //
 //   bench_rxlatency [seconds]      (default 60)
 
-#include "appglobals.h"
+#include "device/zorvekdrv.h"
 #include "sim/virtualbus.h"
 
 #include <QCoreApplication>
@@ -49,13 +49,14 @@ int main(int argc, char* argv[])
 
     VirtualBus::SetManualClock(false);
     VirtualModule& module = VirtualBus::Plug();
-    zorvekDrv.InitTimers();
+    ZorvekDRV device;
+    device.InitTimers();
 
     std::vector<Sample> samples;
     samples.reserve(size_t(seconds) * 110);
-    QObject::connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, [&] {
+    QObject::connect(&device, &ZorvekDRV::newRTDataAvailable, [&] {
         const auto read = VirtualBus::LastRead();
-        if (zorvekDrv.IsConnected() && read)
+        if (device.IsConnected() && read)
             samples.push_back({read->producedUs, VirtualBus::NowUs() - read->producedUs});
     });
 
@@ -72,14 +73,14 @@ int main(int argc, char* argv[])
         startUs = VirtualBus::NowUs();
         QTimer::singleShot(seconds * 1000 / 2, [&] {
             blockStartUs = VirtualBus::NowUs();
-            zorvekDrv.DelayMs(blockMs);
+            device.DelayMs(blockMs);
             blockEndUs = VirtualBus::NowUs();
         });
         QTimer::singleShot(seconds * 1000, &application, &QCoreApplication::quit);
     });
     waitForStream.start(20);
     application.exec();
-    zorvekDrv.Shutdown();
+    device.Shutdown();
 
     // A report that was waiting at any moment of the block counts as in the
     // blocked stretch.

@@ -3,7 +3,7 @@
 // The real-time reports the benchmarks feed the window, as a module in
 // trajectory mode would send them.
 
-#include "appglobals.h"
+#include "device/zorvekdrv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,8 @@
 struct SimulatedModule
 {
     qint64 reports = 0;
+    // The window's device object, whose target follows the motion; none: no target kept.
+    ZorvekDRV* device = nullptr;
 
     void FillReport(unsigned char* report, qint64 nowMs)
     {
@@ -41,9 +43,11 @@ struct SimulatedModule
         report[rtCurrentCode] = 100;
         report[rtTickRateLE] = 0xC4; // 2500 * 20 ticks per second
         report[rtTickRateLE + 1] = 0x09;
-        TrajectoryData block = zorvekDrv.Trajectory();
-        block.TargetPosition = phase < 0.5 ? 50000 : -50000;
-        zorvekDrv.SetTrajectory(block);
+        if (device) {
+            TrajectoryData block = device->Trajectory();
+            block.TargetPosition = phase < 0.5 ? 50000 : -50000;
+            device->SetTrajectory(block);
+        }
         ++reports;
     }
 };

@@ -221,10 +221,11 @@ int CmdActions::Status()
     const Outcome read = session->ReadStatus();
     if (read)
         return Finished("--status", read);
+    const ZorvekDRV& device = session->Controller().Device();
     results.SetStatus(
-        StatusObject(),
+        StatusObject(device),
         session->InBootloader()
             ? QString("Module %1 is in its boot loader; no live data.").arg(session->Serial())
-            : StatusText());
+            : StatusText(device));
     return Finished("--status", read);
 }

@@ -14,6 +14,7 @@ int ExitCodeOf(Outcome::Kind kind)
     case Outcome::Kind::badPath:
         return ExitCode::badUsage;
     case Outcome::Kind::noModule:
+    case Outcome::Kind::heldHere:
     case Outcome::Kind::lost:
         return ExitCode::noModule;
     case Outcome::Kind::refused:

@@ -81,9 +81,8 @@ QString ListingLine(const ModuleListing& module)
     return QString("%1  %2  %3").arg(module.serial, module.product, state);
 }
 
-QString StatusText()
+QString StatusText(const ZorvekDRV& d)
 {
-    const ZorvekDRV& d = zorvekDrv;
     const RTDataRecord& rt = d.RTData();
     const DeviceInfoRecord& info = d.DeviceInfo();
     QString text;

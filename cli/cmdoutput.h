@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+class ZorvekDRV;
+
 struct ModuleListing;
 
 // What zorvek88-cmd prints: results on stdout, diagnostics on stderr, each
@@ -25,6 +27,6 @@ void PrintNote(const QString& text);
 // One --list line.
 QString ListingLine(const ModuleListing& module);
 
-// The live state of the connected module as text lines (the JSON object is
+// The live state of device's module as text lines (the JSON object is
 // the core's StatusObject()).
-QString StatusText();
+QString StatusText(const ZorvekDRV& device);

@@ -1,11 +1,6 @@
 #include "config/configurationstore.h"
 
-QStringList configurationTexts;
-
-TrajectoryData trajectoryBlocks[configurationCapacity];
-
-namespace ConfigurationStore {
-QStringList BuiltInTexts()
+QStringList ConfigurationStore::BuiltInTexts()
 {
     return {
         "Default configuration;3;2.2;1.0;85;0.5;1;5;1.0;0;0.5;15.0;0;0",
@@ -13,47 +8,46 @@ QStringList BuiltInTexts()
     };
 }
 
-QString NameOf(const QString& text)
+QString ConfigurationStore::NameOf(const QString& text)
 {
     return text.section(';', 0, 0);
 }
 
-void Reset(const TrajectoryData& block)
+void ConfigurationStore::Reset(const TrajectoryData& block)
 {
-    configurationTexts = BuiltInTexts();
-    for (int i = 0; i < configurationTexts.size(); ++i)
-        trajectoryBlocks[i] = block;
+    texts = BuiltInTexts();
+    blocks = QVector<TrajectoryData>(texts.size(), block);
 }
 
-int IndexOf(const QString& name)
+int ConfigurationStore::IndexOf(const QString& name) const
 {
-    for (int i = 0; i < configurationTexts.size(); ++i) {
-        if (NameOf(configurationTexts.at(i)) == name)
+    for (int i = 0; i < texts.size(); ++i) {
+        if (NameOf(texts.at(i)) == name)
             return i;
     }
     return -1;
 }
 
-int Upsert(const QString& name, const QString& settingsList, const TrajectoryData& block)
+int ConfigurationStore::Upsert(const QString& name, const QString& settingsList,
+                               const TrajectoryData& block)
 {
     int index = IndexOf(name);
     if (index < 0) {
-        if (configurationTexts.size() >= configurationCapacity)
+        if (texts.size() >= configurationCapacity)
             return -1;
-        index = configurationTexts.size();
-        configurationTexts.append(QString());
+        index = texts.size();
+        texts.append(QString());
+        blocks.append(TrajectoryData());
     }
-    configurationTexts[index] = name + ";" + settingsList;
-    trajectoryBlocks[index] = block;
+    texts[index] = name + ";" + settingsList;
+    blocks[index] = block;
     return index;
 }
 
-void Remove(int index)
+void ConfigurationStore::Remove(int index)
 {
-    if (index < 0 || index >= configurationTexts.size())
+    if (index < 0 || index >= texts.size())
         return;
-    for (int i = index; i + 1 < configurationTexts.size(); ++i)
-        trajectoryBlocks[i] = trajectoryBlocks[i + 1];
-    configurationTexts.removeAt(index);
+    texts.removeAt(index);
+    blocks.removeAt(index);
 }
-} // namespace ConfigurationStore

@@ -53,7 +53,7 @@ struct RegisterImage
 };
 
 // One trajectory block: the device object holds the live one, the
-// configuration list stores one per entry (trajectoryBlocks).
+// configuration list (ConfigurationStore) stores one per entry.
 struct TrajectoryData
 {
     qint32 TargetPosition = 0;  // steps

@@ -21,8 +21,7 @@ namespace {
 constexpr int readRequestGapMs = 50;
 } // namespace
 
-ModuleController::ModuleController(ZorvekDRV& device, QObject* parent)
-    : QObject(parent), device(device)
+ModuleController::ModuleController(QObject* parent) : QObject(parent)
 {
     // Each device-info reply of this device, on connection or asked for,
     // gets the firmware check, whichever front end holds the controller.
@@ -233,13 +232,13 @@ void ModuleController::TrajectoryArrived()
 
 bool ModuleController::ApplyConfiguration(int index)
 {
-    if (index < 0 || index >= configurationTexts.size())
+    if (!configurations || index < 0 || index >= configurations->Count())
         return false;
     const std::optional<DriverSettingsRecord> before = applied;
-    device.List2DrvSettings(configurationTexts.at(index));
+    device.List2DrvSettings(configurations->Texts().at(index));
     KeepDriverSettings(Settings());
     applied = Settings();
-    KeepTrajectory(trajectoryBlocks[index]);
+    KeepTrajectory(configurations->Block(index));
     emit blockLoaded();
     ApplyModeChanges(before);
     return true;
@@ -247,7 +246,9 @@ bool ModuleController::ApplyConfiguration(int index)
 
 int ModuleController::StoreConfiguration(const QString& name)
 {
-    const int index = ConfigurationStore::Upsert(name, device.DrvSettings2List(), Trajectory());
+    if (!configurations)
+        return -1;
+    const int index = configurations->Upsert(name, device.DrvSettings2List(), Trajectory());
     if (index < 0)
         Log(QString("Configuration list is full (%1 entries): \"%2\" was not stored.")
                 .arg(configurationCapacity)

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class ConfigurationStore;
 class Logger;
 class OperatorPrompt;
 
@@ -18,8 +19,8 @@ class OperatorPrompt;
 // methods and nothing of the device object that sends, so that one action
 // sends the same commands in the same order whoever asks for it.
 //
-// The controller holds the device object and, through it, the working
-// records: what the operator has set (Settings(), Trajectory(), PWM()).
+// The controller owns its device object (one module, one link) and,
+// through it, the working records: what the operator has set (Settings(), Trajectory(), PWM()).
 // Each action applies the rules of the values it touches (the ranges the
 // panels hold, the mode interlock, the target within the soft limits, the
 // requested speed within +-MaxSpeed, the mixed decay time within the fixed
@@ -35,9 +36,12 @@ class ModuleController : public QObject
     Q_OBJECT
 
 public:
-    explicit ModuleController(ZorvekDRV& device, QObject* parent = nullptr);
+    explicit ModuleController(QObject* parent = nullptr);
 
     // --- Wiring -------------------------------------------------------------
+    // The device object this controller drives; a front end connects to its
+    // signals and starts its ticks.
+    ZorvekDRV& Device() { return device; }
     const ZorvekDRV& Device() const { return device; }
     // Where log lines go and who answers the operator's questions (null: none).
     void SetLogger(Logger* logger);
@@ -104,6 +108,10 @@ public:
     void ResetFaults();
 
     // --- Configurations and settings files ----------------------------------
+    // The configuration list the front end keeps (null: none, and nothing
+    // is applied or stored).
+    void SetConfigurations(ConfigurationStore* list) { configurations = list; }
+    ConfigurationStore* Configurations() const { return configurations; }
     // Applies configuration entry index to the working records; nothing is
     // sent but what a change of mode asks for (ApplyModeChanges).
     bool ApplyConfiguration(int index);
@@ -233,7 +241,8 @@ private:
     void DriverValuesArrived();
     void TrajectoryArrived();
 
-    ZorvekDRV& device;
+    ZorvekDRV device;
+    ConfigurationStore* configurations = nullptr;
     SettingsLimits limits;
     bool autoApply = false;
     bool autoUpdatePosition = false;

@@ -48,7 +48,7 @@ bool ModuleSession::Prompt::question(const QString&, const QString& text)
 }
 
 ModuleSession::ModuleSession(OperatorPrompt* frontEndPrompt)
-    : controller(std::make_unique<ModuleController>(zorvekDrv))
+    : controller(std::make_unique<ModuleController>())
 {
     prompt.frontEnd = frontEndPrompt;
     controller->SetPrompt(&prompt);
@@ -59,42 +59,38 @@ ModuleSession::ModuleSession(OperatorPrompt* frontEndPrompt)
     controller->SetModeChangesOnReply(false);
     controller->ResetRecords();
 
-    connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, [this] {
+    connect(&Device(), &ZorvekDRV::newRTDataAvailable, this, [this] {
         // A disconnect announces zeroed values too; only reports count.
-        if (zorvekDrv.IsConnected()) {
+        if (Device().IsConnected()) {
             ++realTimeReports;
             emit realTimeReport();
         }
     });
     // Each reply is announced while its bytes are still in the input report.
-    connect(&zorvekDrv, &ZorvekDRV::newDriverValuesAvailable, this,
-            [this] { repliesSeen.insert(zorvekDrv.LastReplyType()); });
-    connect(&zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, this, [this](int progress) {
+    connect(&Device(), &ZorvekDRV::newDriverValuesAvailable, this,
+            [this] { repliesSeen.insert(Device().LastReplyType()); });
+    connect(&Device(), &ZorvekDRV::newFWProgressValueAvailable, this, [this](int progress) {
         const int first = ModuleFlash::firstApplicationSector * ModuleFlash::subsectorsPerSector;
         const int total = (ModuleFlash::lastSector + 1) * ModuleFlash::subsectorsPerSector - first;
         emit firmwareProgress((progress - first + 1) * 100 / total);
     });
-    zorvekDrv.InitTimers(false);
+    Device().InitTimers(false);
 }
 
-// Nothing of this module carries over to the next one a process opens.
+// The module is closed without a log line, and given back to the process.
 ModuleSession::~ModuleSession()
 {
-    zorvekDrv.Shutdown();
-    controller->ResetRecords();
-    controller->SetPrompt(nullptr);
-    controller->SetLogger(nullptr);
-    zorvekDrv.ForgetModules();
+    Device().Shutdown();
 }
 
 bool ModuleSession::Lost() const
 {
-    return !zorvekDrv.IsConnected();
+    return !Device().IsConnected();
 }
 
 bool ModuleSession::InBootloader() const
 {
-    return zorvekDrv.DeviceInfo().BootloaderMode;
+    return Device().DeviceInfo().BootloaderMode;
 }
 
 // --- The link -------------------------------------------------------------------
@@ -138,7 +134,7 @@ Outcome ModuleSession::ConnectTo()
     repliesSeen.clear();
     prompt.lastQuestion.clear();
     controller->ResetRecords();
-    switch (zorvekDrv.ConnectBriefly(path, product, serial)) {
+    switch (Device().ConnectBriefly(path, product, serial)) {
     case ZorvekDRV::BriefOutcome::Connected:
         return Outcome::Success();
     case ZorvekDRV::BriefOutcome::Restarting:
@@ -161,6 +157,9 @@ Outcome ModuleSession::ConnectTo()
     case ZorvekDRV::BriefOutcome::InUse:
         return Outcome::Of(Outcome::Kind::noModule,
                            QString("module %1 is in use by another program").arg(serial));
+    case ZorvekDRV::BriefOutcome::HeldHere:
+        return Outcome::Of(Outcome::Kind::heldHere,
+                           QString("module %1 is open already in this program").arg(serial));
     case ZorvekDRV::BriefOutcome::NoReply:
         break;
     }
@@ -175,10 +174,10 @@ void ModuleSession::SetLogger(Logger* newLogger)
 
 Outcome ModuleSession::Reopen()
 {
-    zorvekDrv.Shutdown(); // closes the link and forgets the prompt and the logger
+    Device().Shutdown(); // closes the link and forgets the prompt and the logger
     controller->SetPrompt(&prompt);
     controller->SetLogger(logger);
-    zorvekDrv.InitTimers(false);
+    Device().InitTimers(false);
     return ConnectTo();
 }
 
@@ -189,9 +188,9 @@ Outcome ModuleSession::Reconnect(int timeoutMs)
     // The old handle fails on the first read after the module has gone.
     QTimer wakeUp;
     wakeUp.start(wakeUpMs);
-    while (zorvekDrv.IsConnected() && !clock.hasExpired(timeoutMs))
+    while (Device().IsConnected() && !clock.hasExpired(timeoutMs))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (zorvekDrv.IsConnected())
+    if (Device().IsConnected())
         return Outcome::Of(Outcome::Kind::timedOut,
                            QString("module %1 did not restart").arg(serial));
     while (!clock.hasExpired(timeoutMs)) {
@@ -217,7 +216,7 @@ bool ModuleSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
     QTimer wakeUp;
     wakeUp.start(wakeUpMs);
     while (!done()) {
-        if (!zorvekDrv.IsConnected() || clock.hasExpired(timeoutMs))
+        if (!Device().IsConnected() || clock.hasExpired(timeoutMs))
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -255,7 +254,7 @@ Outcome ModuleSession::RefuseInBootloader() const
     if (!InBootloader())
         return Outcome::Success();
     // With a valid current firmware behind it, a restart is all it needs.
-    const DeviceInfoRecord& info = zorvekDrv.DeviceInfo();
+    const DeviceInfoRecord& info = Device().DeviceInfo();
     Outcome refused =
         Outcome::Of(Outcome::Kind::refused, QString("module %1 is in its boot loader").arg(serial));
     refused.bootloader = info.SignatureValid && info.FirmwareCurrent
@@ -276,8 +275,8 @@ Outcome ModuleSession::ReadValuesNow()
     if (Outcome refused = RefuseInBootloader())
         return refused;
     repliesSeen.clear();
-    zorvekDrv.GetDriverValues();
-    zorvekDrv.GetDriverName();
+    Device().GetDriverValues();
+    Device().GetDriverName();
     const bool answered = WaitFor(
         [this] {
             return repliesSeen.contains(ReplyType::registerImage) &&
@@ -294,7 +293,7 @@ Outcome ModuleSession::ReadValuesNow()
 Outcome ModuleSession::ReadName()
 {
     repliesSeen.remove(ReplyType::driverName);
-    zorvekDrv.GetDriverName();
+    Device().GetDriverName();
     if (!WaitFor([this] { return repliesSeen.contains(ReplyType::driverName); },
                  SessionTiming::valuesReplyMs))
         return NoReply("did not send its name");
@@ -317,7 +316,7 @@ Outcome ModuleSession::WaitForReports(const std::function<bool()>& arrived, int 
 {
     if (Outcome refused = RefuseInBootloader())
         return refused;
-    zorvekDrv.USBRXTimerHandler();
+    Device().USBRXTimerHandler();
     if (arrived() || WaitFor(arrived, timeoutMs))
         return Outcome::Success();
     return NoReply(QString("sent no real-time data in %1 s").arg(timeoutMs / 1000.0));
@@ -330,7 +329,7 @@ Outcome ModuleSession::ReadStatus()
     // The boot loader sends no real-time reports: only its identity is known.
     if (InBootloader())
         return Outcome::Success();
-    zorvekDrv.USBRXTimerHandler();
+    Device().USBRXTimerHandler();
     if (Outcome failed = ReadName())
         return failed;
     // The window's voltage and temperature are the middle mean of five reports.

@@ -173,6 +173,7 @@ signals:
     void firmwareProgress(int percent);
 
 private:
+    ZorvekDRV& Device() const { return controller->Device(); }
     // Boxes go to the front end; the one question is answered by the agreement.
     struct Prompt : OperatorPrompt
     {

@@ -18,6 +18,7 @@ struct Outcome
         done,        // message: what was done (may be empty)
         ambiguous,   // several modules and none chosen
         noModule,    // none found, the chosen one not found, unusable or in use
+        heldHere,    // the chosen module is open already in this process
         lost,        // the module left during the call
         refused,     // the rules (the window's reason) or the module refused
         timedOut,    // the module did not answer, or did not arrive, in time

@@ -125,8 +125,8 @@ ModuleSession::Move ModuleSession::MoveTo(qint32 position, bool wait, std::optio
                          .arg(t.PosLimitLower)
                          .arg(t.PosLimitUpper)
                          .arg(move.target));
-    const double seconds = MoveTime::MoveSeconds(
-        std::abs(double(move.target) - zorvekDrv.RTData().CurrentPosition), t);
+    const double seconds =
+        MoveTime::MoveSeconds(std::abs(double(move.target) - Device().RTData().CurrentPosition), t);
     if (!controller->WriteTrajectory()) {
         move.outcome =
             Outcome::Of(Outcome::Kind::refused,
@@ -149,9 +149,9 @@ ModuleSession::Move ModuleSession::MoveTo(qint32 position, bool wait, std::optio
         timeoutMs ? *timeoutMs / 1000.0 : MoveTime::ArrivalTimeoutSeconds(seconds);
     const qint32 target = move.target;
     const bool arrived = WaitFor(
-        [target] {
-            return zorvekDrv.RTData().CurrentPosition == target &&
-                   zorvekDrv.RTData().CurrentSpeed == 0;
+        [this, target] {
+            return Device().RTData().CurrentPosition == target &&
+                   Device().RTData().CurrentSpeed == 0;
         },
         int(std::min(timeoutS, double(SessionTiming::longestWaitSeconds)) * 1000));
     if (arrived)
@@ -161,7 +161,7 @@ ModuleSession::Move ModuleSession::MoveTo(qint32 position, bool wait, std::optio
                                    QString("timed out after %1 s waiting for position %2 (at %3)")
                                        .arg(timeoutS, 0, 'f', 1)
                                        .arg(target)
-                                       .arg(zorvekDrv.RTData().CurrentPosition));
+                                       .arg(Device().RTData().CurrentPosition));
     move.outcome.notes = notes;
     move.outcome = Checked(move.outcome);
     return move;

@@ -54,7 +54,7 @@ ModuleSession::Recording ModuleSession::Record(const QString& path, int duration
     qint64 firstMs = -1;
     qint64 lastMs = -1;
     connect(this, &ModuleSession::realTimeReport, &recorder, [&] {
-        recorder.Append(zorvekDrv.RTData());
+        recorder.Append(Device().RTData());
         lastMs = clock.elapsed();
         if (firstMs < 0)
             firstMs = lastMs;
@@ -132,7 +132,7 @@ Outcome ModuleSession::UpdateFirmware()
     }
     if (Lost())
         return LostDuring();
-    const DeviceInfoRecord& now = zorvekDrv.DeviceInfo();
+    const DeviceInfoRecord& now = Device().DeviceInfo();
     if (now.BootloaderMode || !now.FirmwareCurrent)
         return Outcome::Of(Outcome::Kind::failed,
                            QString("firmware update of module %1 failed: it runs 0x%2%3%4")

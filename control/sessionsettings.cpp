@@ -57,7 +57,7 @@ Outcome ModuleSession::HeldTarget(qint32& target)
     }
     if (Outcome failed = WaitForRealTime(1))
         return failed;
-    const RTDataRecord& rt = zorvekDrv.RTData();
+    const RTDataRecord& rt = Device().RTData();
     if (rt.CurrentSpeed != 0 && !controller->Settings().AutoRunMode)
         return Outcome::Of(Outcome::Kind::refused,
                            "the motor is moving to a target set elsewhere (write again once it "
@@ -80,7 +80,7 @@ Outcome ModuleSession::WriteSettings(const QString& shownAs, bool trajectory)
     const QVector<SettingsProblem> problems =
         SettingsCheck::CheckDriverSettings(controller->Settings(), controller->Limits());
     if (!problems.isEmpty()) {
-        zorvekDrv.Log(ZorvekDRV::RefusedValuesLine(problems));
+        Device().Log(ZorvekDRV::RefusedValuesLine(problems));
         Outcome refused = Outcome::Of(Outcome::Kind::refused,
                                       "the settings of " + shownAs + " were not written: " +
                                           SettingsCheck::ProblemsInOneLine(problems));
@@ -126,8 +126,8 @@ Outcome ModuleSession::WriteSettings(const QString& shownAs, bool trajectory)
     }
     if (Lost())
         return LostDuring();
-    const RegisterImage sentImage = zorvekDrv.Registers();
-    const QByteArray sentNameBytes = zorvekDrv.SentNameBytes();
+    const RegisterImage sentImage = Device().Registers();
+    const QByteArray sentNameBytes = Device().SentNameBytes();
 
     // Read back what the module now holds: a write it did not take is not done.
     if (Outcome failed = ReadValuesNow())
@@ -136,7 +136,7 @@ Outcome ModuleSession::WriteSettings(const QString& shownAs, bool trajectory)
                                  "module " + serial + " did not answer the read-back")
                    : failed;
     QStringList notTaken = ValuesNotTaken(
-        sentImage, sentSettings, sentSettings.DriverName, sentNameBytes, zorvekDrv.Registers(),
+        sentImage, sentSettings, sentSettings.DriverName, sentNameBytes, Device().Registers(),
         controller->Reported(), controller->Settings().DriverName);
     if (trajectory)
         notTaken += TrajectoryNotTaken(sentTrajectory, controller->ReportedTrajectory());

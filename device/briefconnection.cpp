@@ -28,6 +28,9 @@ ZorvekDRV::BriefOutcome ZorvekDRV::ConnectBriefly(const QByteArray& path, const 
     case ModuleLink::OpenResult::InUse:
         Log("Module is in use by another program: " + serialString);
         return BriefOutcome::InUse;
+    case ModuleLink::OpenResult::HeldHere:
+        Log("Module is open already in this program: " + serialString);
+        return BriefOutcome::HeldHere;
     }
     connected = true;
     scramblingKey = 0;

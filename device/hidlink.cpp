@@ -1,6 +1,7 @@
 // The HID link: finding the module, the connection handshake, writing a
 // report, draining input and disconnecting.
 
+#include "device/heldmodules.h"
 #include "device/incomingreports.h"
 #include "device/zorvekdrv.h"
 
@@ -33,6 +34,7 @@ QString FailureLine(Reason reason, const QString& product, const QString& serial
     case Reason::PermissionDenied:
         return failed + " (permission denied: see README, 'Using a real module')";
     case Reason::Unopenable:
+    case Reason::HeldHere:
     case Reason::Opened:
         break;
     }
@@ -40,11 +42,12 @@ QString FailureLine(Reason reason, const QString& product, const QString& serial
 }
 } // namespace
 
-// Linux lists the module we hold open, and the modules we could not take;
-// both are passed over as if they were not listed.
+// Linux lists the modules this process holds open (this object's and the
+// other device objects'), and the modules we could not take; all are passed
+// over as if they were not listed.
 bool ZorvekDRV::IsPassedOver(const QByteArray& path) const
 {
-    return Holds(path) || passedOver.contains(path);
+    return HeldModules::IsHeld(path) || passedOver.contains(path);
 }
 
 void ZorvekDRV::USBEnumTimerHandler()
@@ -54,6 +57,10 @@ void ZorvekDRV::USBEnumTimerHandler()
         bool found = false;
         QHash<QByteArray, PassedOverModule> stillListed;
         for (const ListedModule& module : listed) {
+            // Another device object of this process drives it: not ours to
+            // find, and nothing to tell.
+            if (HeldModules::IsHeld(module.path))
+                continue;
             const auto passed = passedOver.constFind(module.path);
             if (passed != passedOver.constEnd()) {
                 stillListed.insert(module.path, passed.value());
@@ -134,6 +141,9 @@ bool ZorvekDRV::TakeModule(const ListedModule& module, bool quiet)
         Log(connecting);
 
     const Reason opened = link.Open(module.path);
+    // Taken by another device object of this process since it was listed.
+    if (opened == Reason::HeldHere)
+        return false;
     if (opened != Reason::Opened) {
         const auto before = passedOver.constFind(module.path);
         if (!quiet || before == passedOver.constEnd() || before.value().reason != opened)

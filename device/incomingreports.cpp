@@ -2,8 +2,10 @@
 // reports, the device-info reply and the name reply.
 
 #include "device/incomingreports.h"
+
 #include "config/controltext.h"
 #include "device/bytepacking.h"
+#include "device/heldmodules.h"
 #include "device/zorvekdrv.h"
 
 #include <QStringList>
@@ -217,6 +219,9 @@ void ZorvekDRV::Buffer2DeviceInfo(const unsigned char* report)
     DecodeDeviceInfo(report, deviceInfo);
     rtData.Temperature = deviceInfo.Temperature;
     scramblingKey = ScramblingKeyOf(deviceInfo);
+    // A listing in this process shows the module held here by this identity.
+    if (link.IsOpen())
+        HeldModules::SetInfo(link.Path(), deviceInfo);
 }
 
 QString DecodeDriverName(const unsigned char* bytes, int count)

@@ -1,6 +1,7 @@
 #include "device/modulelink.h"
 
 #include "device/deviceids.h"
+#include "device/heldmodules.h"
 #include "device/modulelock.h"
 
 #include <QElapsedTimer>
@@ -42,15 +43,22 @@ QList<ListedModule> ModuleLink::ListModules()
 ModuleLink::OpenResult ModuleLink::Open(const QByteArray& path)
 {
     Close();
+    // Another link of this process has it: its lock would only refuse us as
+    // if another program held it.
+    if (!HeldModules::Claim(path))
+        return OpenResult::HeldHere;
     hid_device* opened = hid_open_path(path.constData());
-    if (!opened)
+    if (!opened) {
+        HeldModules::Release(path);
         return ModuleLock::IsPermissionDenied(path) ? OpenResult::PermissionDenied
                                                     : OpenResult::Unopenable;
+    }
     // hidraw opens are not exclusive: the lock keeps a second running
     // program from driving the same motor.
     int fd = -1;
     if (ModuleLock::Take(path, &fd) == ModuleLock::Outcome::HeldByOther) {
         hid_close(opened);
+        HeldModules::Release(path);
         return OpenResult::InUse;
     }
     handle = opened;
@@ -68,6 +76,8 @@ void ModuleLink::Close()
     }
     ModuleLock::Release(lockFd);
     lockFd = -1;
+    if (!openPath.isEmpty())
+        HeldModules::Release(openPath);
     openPath.clear();
 }
 

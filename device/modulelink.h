@@ -48,6 +48,7 @@ public:
         Unopenable,       // the system refused the open; nothing is held
         PermissionDenied, // the node is not this user's to open (no udev rule); nothing is held
         InUse,            // another program holds the module's lock; closed again
+        HeldHere,         // another link of this process has it open; nothing is held
     };
     // Opens the module at path: hid_open_path, then the advisory lock of its
     // node (device/modulelock.h), then non-blocking reads. A link that is

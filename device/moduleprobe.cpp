@@ -1,5 +1,6 @@
 #include "device/moduleprobe.h"
 
+#include "device/heldmodules.h"
 #include "device/incomingreports.h"
 #include "device/modulelink.h"
 #include "device/reportscrambler.h"
@@ -35,9 +36,9 @@ QList<ModuleListing> ListModules(bool readInfo, int replyTimeoutMs)
         module.path = listed.path;
         module.serial = listed.serial;
         module.product = listed.product;
-        if (zorvekDrv.Holds(module.path)) {
+        if (const std::optional<DeviceInfoRecord> held = HeldModules::Info(module.path)) {
             module.state = ModuleListing::State::Connected;
-            module.info = zorvekDrv.DeviceInfo();
+            module.info = *held;
         } else if (readInfo) {
             ModuleLink link;
             switch (link.Open(module.path)) {
@@ -46,6 +47,10 @@ QList<ModuleListing> ListModules(bool readInfo, int replyTimeoutMs)
                 break;
             case ModuleLink::OpenResult::InUse:
                 module.state = ModuleListing::State::InUse;
+                break;
+            case ModuleLink::OpenResult::HeldHere:
+                module.state = ModuleListing::State::Connected;
+                module.info = HeldModules::Info(module.path).value_or(DeviceInfoRecord());
                 break;
             case ModuleLink::OpenResult::Unopenable:
             case ModuleLink::OpenResult::PermissionDenied:

@@ -16,7 +16,7 @@ struct ModuleListing
         Silent,     // opened, but no reply in time
         InUse,      // another program holds it
         Unopenable, // the system refused to open it
-        Connected,  // this program's device object holds it
+        Connected,  // a device object of this process holds it
     };
     QByteArray path;
     QString serial;

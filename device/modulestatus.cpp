@@ -22,9 +22,8 @@ double Thousandths(double value)
 }
 } // namespace
 
-QJsonObject StatusObject()
+QJsonObject StatusObject(const ZorvekDRV& d)
 {
-    const ZorvekDRV& d = zorvekDrv;
     const RTDataRecord& rt = d.RTData();
     const DeviceInfoRecord& info = d.DeviceInfo();
 

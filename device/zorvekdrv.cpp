@@ -6,26 +6,21 @@
 
 #include <QTimer>
 
-// The one device object of the process.
-ZorvekDRV zorvekDrv;
-
-// The object is built before the application object exists; a QTimer may be
-// created then, it only needs the event loop once it is started.
-ZorvekDRV::ZorvekDRV() : usbEnumTimer(new QTimer()), usbRxTimer(new QTimer())
+ZorvekDRV::ZorvekDRV(QObject* parent)
+    : QObject(parent), usbEnumTimer(new QTimer(this)), usbRxTimer(new QTimer(this))
 {
     driverSettings.TDRIVE = 0;
     driverSettings.IDRIVE = 0;
 }
 
-// Runs at process end, after the application object is gone: the module is
-// left alone (the window's destructor has already detached it through
-// Shutdown). A timer still running is not touched without its event loop.
+// The module is closed without a log line: the owner detached what it
+// wanted told (Shutdown) before it let the object go.
 ZorvekDRV::~ZorvekDRV()
 {
-    if (!usbEnumTimer->isActive())
-        delete usbEnumTimer;
-    if (!usbRxTimer->isActive())
-        delete usbRxTimer;
+    usbEnumTimer->stop();
+    usbRxTimer->stop();
+    logger = nullptr;
+    prompt = nullptr;
 }
 
 void ZorvekDRV::InitTimers(bool watchBus)

@@ -81,9 +81,10 @@ enum class FirmwareCheck
     UpdateFailed // an update was started and did not complete
 };
 
-// The one device object: the HID link to the module, the command reports,
-// the decoding of incoming reports, and every record that describes the
-// module. It lives for the whole process (zorvekDrv).
+// A device object: the HID link to one module, the command reports, the
+// decoding of incoming reports, and every record that describes the
+// module. Its owner (a controller) keeps it; a process may hold several,
+// each on a module of its own (device/heldmodules.h).
 class ZorvekDRV : public QObject
 {
     Q_OBJECT
@@ -92,8 +93,10 @@ public:
     static constexpr int enumPeriodMs = 200;
     static constexpr int rxPeriodMs = 10;
 
-    ZorvekDRV();
+    explicit ZorvekDRV(QObject* parent = nullptr);
     ~ZorvekDRV() override;
+    ZorvekDRV(const ZorvekDRV&) = delete;
+    ZorvekDRV& operator=(const ZorvekDRV&) = delete;
 
 private:
     // --- What the last SetStepFrequency set (device/commands.cpp) ---
@@ -196,7 +199,7 @@ public:
     // True while a module is open; a failed read or write, an unplug seen by
     // the receive tick and Shutdown end it.
     bool IsConnected() const { return connected; }
-    // True when the module at path is the one held open.
+    // True when the module at path is the one this object holds open.
     bool Holds(const QByteArray& path) const { return connected && link.Path() == path; }
     // The USB product and serial strings of the module connected or last tried.
     const QString& ProductString() const { return productString; }
@@ -275,6 +278,7 @@ public:
         Connected,
         Unopenable,
         InUse,
+        HeldHere, // another device object of this process has it open
         NoReply,
         Restarting,   // restarted into the boot loader to take an update
         Updated,      // the update was written and checked; restarting into it
@@ -412,6 +416,3 @@ private:
     void CloseLink();
     void ReportException(const QString& title, const QString& text, const QString& logLine);
 };
-
-// The process-wide device object (defined in device/zorvekdrv.cpp).
-extern ZorvekDRV zorvekDrv;

@@ -34,6 +34,7 @@ void BindingSession::Raise(const Outcome& outcome, const QString& call) const
     case Outcome::Kind::badSettings:
         throw BindingError(BindingError::Kind::BadSettings, prefixed);
     case Outcome::Kind::badPath:
+    case Outcome::Kind::heldHere:
         throw BindingError(BindingError::Kind::Usage, prefixed);
     case Outcome::Kind::lost:
         throw BindingError(BindingError::Kind::Lost,

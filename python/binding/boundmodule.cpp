@@ -114,7 +114,7 @@ py::dict BoundModule::Status()
     if (!s.Core().InBootloader())
         s.Run("status()", [](ModuleSession& core) { return core.ReadStatus(); });
     static const QSet<QString> measured{"supply_voltage_v", "temperature_c", "motor_current_a"};
-    return ToPython(StatusObject(), measured);
+    return ToPython(StatusObject(s.Core().Controller().Device()), measured);
 }
 
 qint64 BoundModule::Record(const QString& path, double seconds)

@@ -1,6 +1,7 @@
 #include "readoutgroup.h"
 
-#include "appglobals.h"
+#include "device/driverstatustexts.h"
+#include "device/zorvekdrv.h"
 #include "sim/virtualbus.h"
 
 #include <QFormLayout>

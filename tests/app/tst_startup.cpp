@@ -1,4 +1,4 @@
-#include "appglobals.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "testregistry.h"
 #include "ui_mainwindow.h"
@@ -71,7 +71,7 @@ private slots:
     void workbenchControlsHiddenAtStart()
     {
         Ui::MainWindow* ui = window->ui;
-        QVERIFY(!workbenchMode);
+        QVERIFY(!window->WorkbenchMode());
         for (QWidget* w :
              {static_cast<QWidget*>(ui->pteRegistersValues),
               static_cast<QWidget*>(ui->ptePWMValues),
@@ -89,7 +89,7 @@ private slots:
     {
         Ui::MainWindow* ui = window->ui;
         pressKey(window.get(), Qt::Key_F12);
-        QVERIFY(workbenchMode);
+        QVERIFY(window->WorkbenchMode());
         for (QWidget* w :
              {static_cast<QWidget*>(ui->pteRegistersValues),
               static_cast<QWidget*>(ui->ptePWMValues),
@@ -110,7 +110,7 @@ private slots:
                 [&] { autoApplyWhenCut = ui->cbAutoApplyChanges->isChecked(); });
 
         pressKey(window.get(), Qt::Key_F12);
-        QVERIFY(!workbenchMode);
+        QVERIFY(!window->WorkbenchMode());
         QVERIFY(ui->pteRegistersValues->isHidden());
         QVERIFY(!ui->cbAutoApplyChanges->isChecked());
         QVERIFY(!ui->cbAutoApplyChanges->isEnabled());

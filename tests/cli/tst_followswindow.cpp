@@ -62,22 +62,18 @@ struct WindowSide
 WindowSide InWindow(const QStringList& steps, const QStringList& environment,
                     const QTemporaryDir& dir)
 {
-    zorvekDrv.Shutdown();
-    zorvekDrv.SetBusy(false);
-    zorvekDrv.SetDriverSettings(DriverSettingsRecord());
-    zorvekDrv.ForgetModules();
     VirtualBus::Reset();
     VirtualBus::SetManualClock(true);
     WindowSide side;
     {
-        ModuleController controller(zorvekDrv);
+        ModuleController controller;
         controller.SetAutoUpdatePosition(true);
         controller.SetAutoUpdatePWM(true);
         controller.KeepTrajectory(DefaultTrajectorySettings());
         VirtualModule& module = VirtualBus::Plug(ModuleOf(environment));
-        zorvekDrv.USBEnumTimerHandler();
-        zorvekDrv.USBRXTimerHandler();
-        side.connected = zorvekDrv.IsConnected() && controller.HasReported();
+        controller.Device().USBEnumTimerHandler();
+        controller.Device().USBRXTimerHandler();
+        side.connected = controller.Device().IsConnected() && controller.HasReported();
         module.ClearReceived();
         for (const QString& step : steps) {
             const QString action = step.section(':', 0, 0);
@@ -103,7 +99,6 @@ WindowSide InWindow(const QStringList& steps, const QStringList& environment,
         }
         side.commands += ActionCommands::Of(module.Received());
     }
-    zorvekDrv.Shutdown();
     VirtualBus::Reset();
     return side;
 }
@@ -278,20 +273,17 @@ private slots:
         const QStringList environment{"ZORVEK88_SIM_STEP_MODE=12"};
         const Run run = RunTool({"--get-settings", Path("reserved.zvs")}, environment);
         QVERIFY2(run.exitCode == 0, qPrintable(run.errLines.join('\n')));
-        zorvekDrv.Shutdown();
-        zorvekDrv.SetDriverSettings(DriverSettingsRecord());
         VirtualBus::Reset();
         VirtualBus::SetManualClock(true);
         {
-            ModuleController controller(zorvekDrv);
+            ModuleController controller;
             controller.KeepTrajectory(DefaultTrajectorySettings());
             VirtualBus::Plug(ModuleOf(environment));
-            zorvekDrv.USBEnumTimerHandler();
-            zorvekDrv.USBRXTimerHandler();
+            controller.Device().USBEnumTimerHandler();
+            controller.Device().USBRXTimerHandler();
             QVERIFY(controller.HasReported());
             QVERIFY(controller.SaveSettingsFile(Path("window.zvs")));
         }
-        zorvekDrv.Shutdown();
         VirtualBus::Reset();
         QSettings saved(Path("reserved.zvs"), QSettings::IniFormat);
         QCOMPARE(saved.value("DriverSettings/StepMode").toInt(), -1);

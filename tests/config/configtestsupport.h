@@ -1,8 +1,11 @@
 #pragma once
 
-#include "appglobals.h"
+#include "config/configurationstore.h"
+#include "control/modulecontroller.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "sim/virtualbus.h"
+#include "testeddevice.h"
 #include "testlog.h"
 #include "ui_mainwindow.h"
 
@@ -12,37 +15,34 @@
 #include <algorithm>
 #include <memory>
 
-// A fresh main window for each test: the process-wide device object closed
-// and its records cleared, an empty virtual bus on the manual clock, and a
-// new "log.txt" whose lines the test can read.
+// A fresh main window for each test, with its own device object (the
+// tested one), on an empty virtual bus on the manual clock, and a new
+// "log.txt" whose lines the test can read.
 class WindowFixture
 {
 public:
     WindowFixture()
     {
-        ResetDevice();
+        ResetBus();
         QFile::remove("log.txt");
         window = std::make_unique<MainWindow>(nullptr);
+        UseTestedDevice(window->Controller().Device());
+        UseTestedDevice(window->Controller().Device());
     }
 
     ~WindowFixture()
     {
         window.reset();
-        ResetDevice();
+        ResetBus();
     }
 
     MainWindow& Window() { return *window; }
     Ui::MainWindow* ui() { return window->ui; }
+    ConfigurationStore& Configurations() { return *window->Controller().Configurations(); }
 
-    // The device object as a new process has it, on an empty virtual bus.
-    static void ResetDevice()
+    // An empty virtual bus on the manual clock.
+    static void ResetBus()
     {
-        zorvekDrv.Shutdown();
-        zorvekDrv.SetBusy(false);
-        zorvekDrv.SetDriverSettings(DriverSettingsRecord());
-        zorvekDrv.SetTrajectory(TrajectoryData());
-        zorvekDrv.ForgetModules();
-        workbenchMode = false;
         VirtualBus::Reset();
         VirtualBus::SetManualClock(true);
     }
@@ -52,12 +52,12 @@ public:
     static VirtualModule& PlugAndConnect(VirtualModule::Config config = {})
     {
         VirtualModule& module = VirtualBus::Plug(std::move(config));
-        zorvekDrv.USBEnumTimerHandler();
+        TestedDevice().USBEnumTimerHandler();
         return module;
     }
 
     // One receive tick: takes in every reply that is waiting.
-    static void TakeReplies() { zorvekDrv.USBRXTimerHandler(); }
+    static void TakeReplies() { TestedDevice().USBRXTimerHandler(); }
 
     static int Received(const VirtualModule& module, int code)
     {

@@ -5,6 +5,7 @@
 #include "config/drivercodec.h"
 #include "configtestsupport.h"
 #include "modalanswerer.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -78,7 +79,7 @@ private slots:
         QCOMPARE(ui->cbModbusConfig->currentIndex(), 0);
         QVERIFY(!ui->gbAdvancedDriverSetup->isEnabled());
 
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
+        const DriverSettingsRecord& s = TestedDevice().DriverSettings();
         QCOMPARE(s.TBLANK, 49);
         QCOMPARE(s.TOFF, 29);
         QCOMPARE(s.DTIME, 1);
@@ -127,10 +128,10 @@ private slots:
         const QStringList shown = ReadoutLines(ui);
         QCOMPARE(shown.size(), 6);
         QCOMPARE(shown.mid(0, 4), lines);
-        QCOMPARE(shown.at(4), zorvekDrv.DrvSettings2List());
+        QCOMPARE(shown.at(4), TestedDevice().DrvSettings2List());
         // The register list is that of the record as the panel holds it.
-        zorvekDrv.DrvSettings2Registers();
-        QCOMPARE(shown.at(5), zorvekDrv.Registers2List());
+        TestedDevice().DrvSettings2Registers();
+        QCOMPARE(shown.at(5), TestedDevice().Registers2List());
         QCOMPARE(QStringList({ui->lblTblank->text(), ui->lblTdecay->text(), ui->lblToff->text(),
                               ui->lblTon->text()}),
                  labels);
@@ -162,8 +163,8 @@ private slots:
         ui->dsbBlankingTime->setValue(3.0); // somewhere else first
         ui->dsbBlankingTime->setValue(typed);
         QCOMPARE(ui->hsBlankingTime->value(), slider);
-        QCOMPARE(zorvekDrv.DriverSettings().TBLANK, slider);
-        QCOMPARE(zorvekDrv.DriverSettings().BlankingTime, typed);
+        QCOMPARE(TestedDevice().DriverSettings().TBLANK, slider);
+        QCOMPARE(TestedDevice().DriverSettings().BlankingTime, typed);
     }
 
     void blankingTimeThatKeepsTheSliderIsTakenWithTheNextEdit()
@@ -172,12 +173,12 @@ private slots:
         ui->dsbBlankingTime->setValue(1.01);
         QCOMPARE(ui->hsBlankingTime->value(), 49);
         // The slider did not move: no edit ran, the record still has 1.00.
-        QCOMPARE(zorvekDrv.DriverSettings().BlankingTime, 1.00);
+        QCOMPARE(TestedDevice().DriverSettings().BlankingTime, 1.00);
         QCOMPARE(ui->cbConfigurations->count(), 2);
 
         ui->sbTempLimit->setValue(60);
-        QCOMPARE(zorvekDrv.DriverSettings().BlankingTime, 1.01);
-        QCOMPARE(zorvekDrv.DriverSettings().TemperatureLimit, 60);
+        QCOMPARE(TestedDevice().DriverSettings().BlankingTime, 1.01);
+        QCOMPARE(TestedDevice().DriverSettings().TemperatureLimit, 60);
     }
 
     void sliderSetsItsTime_data()
@@ -223,9 +224,9 @@ private slots:
         QCOMPARE(ui->dsbFixedOffTime->value(), 10.0);
         QCOMPARE(ui->hsMixedDecayTime->value(), 19);
         QCOMPARE(ui->dsbMixedDecayTime->value(), 10.0);
-        QCOMPARE(zorvekDrv.DriverSettings().TDECAY, 19);
-        QCOMPARE(zorvekDrv.DriverSettings().MixedDecayTime, 10.0);
-        QCOMPARE(zorvekDrv.DriverSettings().TOFF, 19);
+        QCOMPARE(TestedDevice().DriverSettings().TDECAY, 19);
+        QCOMPARE(TestedDevice().DriverSettings().MixedDecayTime, 10.0);
+        QCOMPARE(TestedDevice().DriverSettings().TOFF, 19);
     }
 
     void mixedDecayPushesFixedOffUp_data()
@@ -246,15 +247,15 @@ private slots:
         QCOMPARE(ui->hsMixedDecayTime->value(), 79);
         QCOMPARE(ui->hsFixedOffTime->value(), 79);
         QCOMPARE(ui->dsbFixedOffTime->value(), 40.0);
-        QCOMPARE(zorvekDrv.DriverSettings().TOFF, 79);
-        QCOMPARE(zorvekDrv.DriverSettings().FixedOffTime, 40.0);
-        QCOMPARE(zorvekDrv.DriverSettings().TDECAY, 79);
+        QCOMPARE(TestedDevice().DriverSettings().TOFF, 79);
+        QCOMPARE(TestedDevice().DriverSettings().FixedOffTime, 40.0);
+        QCOMPARE(TestedDevice().DriverSettings().TDECAY, 79);
     }
 
     void autoRunInterlock()
     {
         ui->cbEnableAutoRun->click();
-        QVERIFY(zorvekDrv.DriverSettings().AutoRunMode);
+        QVERIFY(TestedDevice().DriverSettings().AutoRunMode);
         for (QWidget* off :
              {static_cast<QWidget*>(ui->gbStepMode), static_cast<QWidget*>(ui->cbEnableBINxUpDown),
               static_cast<QWidget*>(ui->cbDCMotorMode), static_cast<QWidget*>(ui->btnSetDefault),
@@ -277,7 +278,7 @@ private slots:
         QCOMPARE(fixture->ConfigurationNames().last(), QString("Custom settings"));
 
         ui->cbEnableAutoRun->click();
-        QVERIFY(!zorvekDrv.DriverSettings().AutoRunMode);
+        QVERIFY(!TestedDevice().DriverSettings().AutoRunMode);
         QVERIFY(OwnEnabled(ui->gbStepMode));
         QVERIFY(OwnEnabled(ui->sbFinPos));
         QVERIFY(!OwnEnabled(ui->sbBIN1Steps));
@@ -287,7 +288,7 @@ private slots:
     void binxButtonsInterlock()
     {
         ui->cbEnableBINxUpDown->click();
-        QVERIFY(zorvekDrv.DriverSettings().BINxButtonsMode);
+        QVERIFY(TestedDevice().DriverSettings().BINxButtonsMode);
         QVERIFY(!OwnEnabled(ui->cbEnableAutoRun));
         QVERIFY(!OwnEnabled(ui->tabSpeedMode));
         QVERIFY(!OwnEnabled(ui->tabInternalNavigation));
@@ -303,7 +304,7 @@ private slots:
         // The DC-motor group's mode switch tells the operator with a box.
         ModalAnswerer answerer;
         ui->cbDCMotorMode->click();
-        QVERIFY(zorvekDrv.DriverSettings().PWMMode);
+        QVERIFY(TestedDevice().DriverSettings().PWMMode);
         QVERIFY(ui->gbPWMControl->isChecked());
         for (QWidget* off :
              {static_cast<QWidget*>(ui->tabPositionControl), static_cast<QWidget*>(ui->gbStepMode),
@@ -353,7 +354,7 @@ private slots:
         for (int i = 0; i < feeds.size(); ++i)
             QCOMPARE(ReceiverCount::Of(feeds[i].first, feeds[i].second), atStart[i]);
         ui->sbTempLimit->setValue(70);
-        QCOMPARE(zorvekDrv.DriverSettings().TemperatureLimit, 85);
+        QCOMPARE(TestedDevice().DriverSettings().TemperatureLimit, 85);
         QCOMPARE(ui->cbConfigurations->count(), 2);
         // leDriverName is not a value-change source.
         const int nameReceivers = ReceiverCount::Of(ui->leDriverName, SIGNAL(textChanged(QString)));
@@ -362,7 +363,7 @@ private slots:
             QCOMPARE(ReceiverCount::Of(feeds[i].first, feeds[i].second), atStart[i]);
         QCOMPARE(ReceiverCount::Of(ui->leDriverName, SIGNAL(textChanged(QString))), nameReceivers);
         ui->sbTempLimit->setValue(71);
-        QCOMPARE(zorvekDrv.DriverSettings().TemperatureLimit, 71);
+        QCOMPARE(TestedDevice().DriverSettings().TemperatureLimit, 71);
         QCOMPARE(fixture->ConfigurationNames().last(), QString("Custom settings"));
     }
 
@@ -382,7 +383,7 @@ private slots:
         QCOMPARE(ui->leDriverName->text(), QString());
         QCOMPARE(ui->dsbFSCurrent->value(), 0.0);
         // The record keeps its current, and no edit was recorded.
-        QVERIFY(qAbs(zorvekDrv.DriverSettings().FullScaleCurrent - 2.2) < 1e-9);
+        QVERIFY(qAbs(TestedDevice().DriverSettings().FullScaleCurrent - 2.2) < 1e-9);
         QCOMPARE(ui->cbConfigurations->count(), 2);
         const QStringList lines = WindowFixture::LogLines();
         QVERIFY(lines.contains("Getting Zorvek driver values..."));
@@ -398,8 +399,10 @@ private slots:
         QCOMPARE(ui->cbConfigurations->currentIndex(), 2);
         ui->dsbFSCurrent->setValue(1.5);
         QCOMPARE(ui->cbConfigurations->count(), 3);
-        QCOMPARE(configurationTexts.at(2), "Custom settings;" + zorvekDrv.DrvSettings2List());
-        QVERIFY(configurationTexts.at(2).startsWith("Custom settings;3;1.5;1.0;70;"));
+        QCOMPARE(fixture->Configurations().Texts().at(2),
+                 "Custom settings;" + TestedDevice().DrvSettings2List());
+        QVERIFY(
+            fixture->Configurations().Texts().at(2).startsWith("Custom settings;3;1.5;1.0;70;"));
         // Storing did not apply anything: the panel kept the edit.
         QCOMPARE(ui->dsbFSCurrent->value(), 1.5);
     }
@@ -416,16 +419,16 @@ private slots:
 
     void selectingLowTempChangesOnlyTheTemperatureLimit()
     {
-        const DriverSettingsRecord before = zorvekDrv.DriverSettings();
+        const DriverSettingsRecord before = TestedDevice().DriverSettings();
         TrajectoryData stored;
         stored.MaxSpeed = 7777;
         stored.MaxAccel = 1234;
         stored.BIN1Steps = -50;
         stored.SmallStep = 25;
-        trajectoryBlocks[1] = stored;
+        fixture->Configurations().SetBlock(1, stored);
 
         ui->cbConfigurations->setCurrentIndex(1);
-        const DriverSettingsRecord& after = zorvekDrv.DriverSettings();
+        const DriverSettingsRecord& after = TestedDevice().DriverSettings();
         QCOMPARE(after.TemperatureLimit, 45);
         QCOMPARE(ui->sbTempLimit->value(), 45);
         DriverSettingsRecord expected = before;
@@ -435,10 +438,10 @@ private slots:
         QCOMPARE(after.TOFF, before.TOFF);
         QCOMPARE(after.DTIME, before.DTIME);
 
-        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 7777);
-        QCOMPARE(zorvekDrv.Trajectory().MaxAccel, 1234);
-        QCOMPARE(zorvekDrv.Trajectory().BIN1Steps, -50);
-        QCOMPARE(zorvekDrv.Trajectory().SmallStep, 25);
+        QCOMPARE(TestedDevice().Trajectory().MaxSpeed, 7777);
+        QCOMPARE(TestedDevice().Trajectory().MaxAccel, 1234);
+        QCOMPARE(TestedDevice().Trajectory().BIN1Steps, -50);
+        QCOMPARE(TestedDevice().Trajectory().SmallStep, 25);
         QCOMPARE(ui->sbVmax->value(), 7777);
         QCOMPARE(ui->sbSmallInc->value(), 25);
         // Applying an entry is not an edit.
@@ -449,7 +452,7 @@ private slots:
     // gave at start, so selecting one leaves those controls as they were.
     void builtInEntriesKeepTheStartTrajectory()
     {
-        const TrajectoryData start = zorvekDrv.Trajectory();
+        const TrajectoryData start = TestedDevice().Trajectory();
         QVERIFY(start.MaxSpeed != 0);
         const QList<int> shown = {
             ui->sbVmax->value(),          ui->sbAccel->value(),     ui->sbDecel->value(),
@@ -457,7 +460,7 @@ private slots:
             ui->sbBIN1Steps->value(),     ui->sbBIN2Steps->value(), ui->sbPosLimitLower->value()};
         for (int entry : {1, 0}) {
             ui->cbConfigurations->setCurrentIndex(entry);
-            const TrajectoryData& t = zorvekDrv.Trajectory();
+            const TrajectoryData& t = TestedDevice().Trajectory();
             QCOMPARE(QList<int>({t.MaxSpeed, t.MaxAccel, t.MaxDecel, t.PosLimitUpper, t.SmallStep,
                                  t.LargeStep, t.BIN1Steps, t.BIN2Steps, t.PosLimitLower}),
                      QList<int>({start.MaxSpeed, start.MaxAccel, start.MaxDecel,
@@ -473,18 +476,18 @@ private slots:
 
     void invertedRequestedSpeedIsShownAsItsMagnitude()
     {
-        TrajectoryData stored = trajectoryBlocks[1];
+        TrajectoryData stored = fixture->Configurations().Block(1);
         stored.MaxSpeed = 10000;
         stored.AutoRunInvertDirection = true;
         stored.RequestedSpeed = -3000;
-        trajectoryBlocks[1] = stored;
+        fixture->Configurations().SetBlock(1, stored);
 
         ui->cbConfigurations->setCurrentIndex(1);
         QVERIFY(ui->cbInvDirection->isChecked());
         // The slider cannot show a negative speed: it shows the magnitude,
         // and the block keeps the sign.
         QCOMPARE(ui->hsReqSpeed->value(), 3000);
-        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, -3000);
+        QCOMPARE(TestedDevice().Trajectory().RequestedSpeed, -3000);
     }
 
     void listHoldsAtMostAHundredEntries()
@@ -492,12 +495,12 @@ private slots:
         for (int i = 2; i < configurationCapacity; ++i)
             fixture->Window().UpsertConfiguration(QString("entry %1").arg(i));
         QCOMPARE(ui->cbConfigurations->count(), configurationCapacity);
-        QCOMPARE(configurationTexts.size(), configurationCapacity);
+        QCOMPARE(fixture->Configurations().Count(), configurationCapacity);
         QCOMPARE(ui->cbConfigurations->currentIndex(), configurationCapacity - 1);
 
         ui->sbTempLimit->setValue(99); // "Custom settings" would be the 101st
         QCOMPARE(ui->cbConfigurations->count(), configurationCapacity);
-        QCOMPARE(configurationTexts.size(), configurationCapacity);
+        QCOMPARE(fixture->Configurations().Count(), configurationCapacity);
         QVERIFY(!fixture->ConfigurationNames().contains("Custom settings"));
         QVERIFY(WindowFixture::LogLines().contains(
             "Configuration list is full (100 entries): \"Custom settings\" was not stored."));
@@ -506,7 +509,7 @@ private slots:
         // An entry that exists is still updated in place.
         fixture->Window().UpsertConfiguration("entry 50");
         QCOMPARE(ui->cbConfigurations->currentIndex(), 50);
-        QVERIFY(configurationTexts.at(50).startsWith("entry 50;3;2.2;1.0;99;"));
+        QVERIFY(fixture->Configurations().Texts().at(50).startsWith("entry 50;3;2.2;1.0;99;"));
     }
 };
 

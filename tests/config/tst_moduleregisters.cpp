@@ -5,6 +5,7 @@
 #include "configtestsupport.h"
 #include "device/logger.h"
 #include "recordedits.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -45,15 +46,16 @@ class ModuleRegistersTest : public QObject
 
 private:
     static constexpr const char* logFileName = "registers-log.txt";
+    std::unique_ptr<ZorvekDRV> device;
     std::unique_ptr<Logger> logger;
     VirtualModule* module = nullptr;
 
     void Connect()
     {
-        zorvekDrv.SetLogger(logger.get());
+        TestedDevice().SetLogger(logger.get());
         module = &WindowFixture::PlugAndConnect();
-        zorvekDrv.SetLogger(logger.get());
-        QVERIFY(zorvekDrv.IsConnected());
+        TestedDevice().SetLogger(logger.get());
+        QVERIFY(TestedDevice().IsConnected());
         WindowFixture::TakeReplies();
         module->ClearReceived();
     }
@@ -61,7 +63,9 @@ private:
 private slots:
     void initTestCase()
     {
-        WindowFixture::ResetDevice();
+        WindowFixture::ResetBus();
+        device = std::make_unique<ZorvekDRV>();
+        UseTestedDevice(*device);
         QFile::remove(logFileName);
         logger = std::make_unique<Logger>(nullptr, logFileName);
         Connect();
@@ -69,23 +73,24 @@ private slots:
 
     void cleanupTestCase()
     {
-        WindowFixture::ResetDevice();
+        device.reset();
+        WindowFixture::ResetBus();
         logger.reset();
     }
 
     void init()
     {
-        zorvekDrv.SetBusy(false);
+        TestedDevice().SetBusy(false);
         module->ClearReceived();
     }
 
     void writeReachesTheStore()
     {
-        zorvekDrv.SetDriverSettings(SomeSettings());
-        zorvekDrv.WriteDriverValues(SettingsLimits());
+        TestedDevice().SetDriverSettings(SomeSettings());
+        TestedDevice().WriteDriverValues(SettingsLimits());
         QCOMPARE(module->ReceivedCodes(), std::vector<int>({Command::writeDriverValues}));
-        QVERIFY(zorvekDrv.IsReceiving());
-        QVERIFY(!zorvekDrv.IsBusy());
+        QVERIFY(TestedDevice().IsReceiving());
+        QVERIFY(!TestedDevice().IsBusy());
         QCOMPARE(LogLinesOf(logFileName).last(), QString("Writing Zorvek driver values..."));
 
         const RegisterImage image = DriverCodec::Encode(SomeSettings());
@@ -102,17 +107,17 @@ private slots:
 
     void readBackGivesTheWrittenValues()
     {
-        zorvekDrv.SetDriverSettings(SomeSettings());
-        zorvekDrv.WriteDriverValues(SettingsLimits());
+        TestedDevice().SetDriverSettings(SomeSettings());
+        TestedDevice().WriteDriverValues(SettingsLimits());
         VirtualModule::OtherSettings& other = module->WorkingOtherSettings();
         other.maxSpeed = 42000;
         other.switchFlags = InputReport::otherSwitchInvertDirection;
         other.bin2Steps = 4321;
 
-        zorvekDrv.SetDriverSettings(DriverSettingsRecord());
-        zorvekDrv.GetDriverValues();
+        TestedDevice().SetDriverSettings(DriverSettingsRecord());
+        TestedDevice().GetDriverValues();
         WindowFixture::TakeReplies();
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
+        const DriverSettingsRecord& s = TestedDevice().DriverSettings();
         DriverSettingsRecord expected = SomeSettings();
         DriverCodec::Decode(DriverCodec::Encode(expected), expected);
         QCOMPARE(DriverCodec::SettingsList(s), DriverCodec::SettingsList(expected));
@@ -120,10 +125,10 @@ private slots:
         QCOMPARE(s.TDECAY, 12);
         QCOMPARE(s.TOFF, 60);
         QCOMPARE(s.ModbusConfig, 4);
-        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 42000);
-        QVERIFY(zorvekDrv.Trajectory().AutoRunInvertDirection);
-        QVERIFY(!zorvekDrv.Trajectory().EnableEndSwitch);
-        QCOMPARE(zorvekDrv.Trajectory().BIN2Steps, 4321);
+        QCOMPARE(TestedDevice().Trajectory().MaxSpeed, 42000);
+        QVERIFY(TestedDevice().Trajectory().AutoRunInvertDirection);
+        QVERIFY(!TestedDevice().Trajectory().EnableEndSwitch);
+        QCOMPARE(TestedDevice().Trajectory().BIN2Steps, 4321);
         QVERIFY(LogLinesOf(logFileName).contains("Values read from driver."));
     }
 
@@ -145,33 +150,33 @@ private slots:
         QFETCH(bool, binx);
         QFETCH(bool, autoRun);
         QFETCH(int, mode);
-        zorvekDrv.SetDriverSettings(SomeSettings());
+        TestedDevice().SetDriverSettings(SomeSettings());
         RecordEdits::DriverSettings([&](DriverSettingsRecord& s) {
             s.PWMMode = pwm;
             s.BINxButtonsMode = binx;
             s.AutoRunMode = autoRun;
         });
-        zorvekDrv.WriteDriverValues(SettingsLimits());
+        TestedDevice().WriteDriverValues(SettingsLimits());
         QCOMPARE(int(module->LiveValues().mode), mode);
         QCOMPARE(int(module->RealTimeReport()[InputReport::rtDriverMode]), mode);
         QCOMPARE(int(module->DriverValuesReport()[InputReport::replyModeByte]), mode);
 
-        zorvekDrv.SetDriverSettings(DriverSettingsRecord());
-        zorvekDrv.GetDriverValues();
+        TestedDevice().SetDriverSettings(DriverSettingsRecord());
+        TestedDevice().GetDriverValues();
         WindowFixture::TakeReplies();
-        QCOMPARE(zorvekDrv.DriverSettings().AutoRunMode, autoRun);
-        QCOMPARE(zorvekDrv.DriverSettings().BINxButtonsMode, binx && !autoRun);
-        QCOMPARE(zorvekDrv.DriverSettings().PWMMode, pwm);
+        QCOMPARE(TestedDevice().DriverSettings().AutoRunMode, autoRun);
+        QCOMPARE(TestedDevice().DriverSettings().BINxButtonsMode, binx && !autoRun);
+        QCOMPARE(TestedDevice().DriverSettings().PWMMode, pwm);
     }
 
     void writeIsRefusedWhileBusy()
     {
         const int lines = LogLinesOf(logFileName).size();
-        zorvekDrv.SetBusy(true);
-        zorvekDrv.WriteDriverValues(SettingsLimits());
+        TestedDevice().SetBusy(true);
+        TestedDevice().WriteDriverValues(SettingsLimits());
         QVERIFY(module->ReceivedCodes().empty());
         QCOMPARE(LogLinesOf(logFileName).size(), lines);
-        QVERIFY(zorvekDrv.IsBusy());
+        QVERIFY(TestedDevice().IsBusy());
     }
 
     void resetFaultsClearsTheFaults()
@@ -179,7 +184,7 @@ private slots:
         module->LiveValues().faultFlags =
             InputReport::faultOvertemperature | InputReport::faultUndervoltage;
         QCOMPARE(int(module->DriverValuesReport()[InputReport::replyRegisters + 14]), 0x21);
-        zorvekDrv.ResetFaults();
+        TestedDevice().ResetFaults();
         QCOMPARE(int(module->LiveValues().faultFlags), 0);
         QCOMPARE(int(module->DriverValuesReport()[InputReport::replyRegisters + 14]), 0);
     }
@@ -199,33 +204,33 @@ private slots:
         DriverSettingsRecord written = SomeSettings();
         written.TemperatureLimit = save ? 55 : 66;
         written.BINxButtonsMode = true;
-        zorvekDrv.SetDriverSettings(written);
-        zorvekDrv.WriteDriverValues(SettingsLimits());
+        TestedDevice().SetDriverSettings(written);
+        TestedDevice().WriteDriverValues(SettingsLimits());
         module->WorkingOtherSettings().bin1Steps = -777;
         if (save)
-            zorvekDrv.SaveDriverValues();
+            TestedDevice().SaveDriverValues();
 
         VirtualBus::Replug(*module);
         QCOMPARE(int(module->LiveValues().mode), save ? 5 : int(before.modeByte));
         WindowFixture::TakeReplies(); // the dead handle disconnects
-        QVERIFY(!zorvekDrv.IsConnected());
-        zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.IsConnected());
-        zorvekDrv.SetDriverSettings(DriverSettingsRecord());
+        QVERIFY(!TestedDevice().IsConnected());
+        TestedDevice().USBEnumTimerHandler();
+        QVERIFY(TestedDevice().IsConnected());
+        TestedDevice().SetDriverSettings(DriverSettingsRecord());
         WindowFixture::TakeReplies();
 
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
+        const DriverSettingsRecord& s = TestedDevice().DriverSettings();
         if (save) {
             QCOMPARE(s.TemperatureLimit, 55);
             QCOMPARE(s.StepMode, 6);
             QCOMPARE(s.I2CAddress, 0x22);
             QVERIFY(s.BINxButtonsMode);
-            QCOMPARE(zorvekDrv.Trajectory().BIN1Steps, -777);
+            QCOMPARE(TestedDevice().Trajectory().BIN1Steps, -777);
         } else {
             QCOMPARE(s.TemperatureLimit, int(before.temperatureLimit));
             QCOMPARE(s.I2CAddress, int(before.address));
             QCOMPARE(s.BINxButtonsMode, before.modeByte == DriverMode::binxUpDown);
-            QCOMPARE(zorvekDrv.Trajectory().BIN1Steps,
+            QCOMPARE(TestedDevice().Trajectory().BIN1Steps,
                      module->Configuration().storedOtherSettings.bin1Steps);
         }
     }
@@ -234,11 +239,12 @@ private slots:
     {
         VirtualBus::Unplug(*module);
         WindowFixture::TakeReplies();
-        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
         const int received = int(module->Received().size());
         const QStringList logBefore = LogLinesOf(logFileName);
         // Nothing went out, and the caller hears so; the log claims no write.
-        QCOMPARE(zorvekDrv.WriteDriverValues(SettingsLimits()), ZorvekDRV::ValuesWrite::NoModule);
+        QCOMPARE(TestedDevice().WriteDriverValues(SettingsLimits()),
+                 ZorvekDRV::ValuesWrite::NoModule);
         QCOMPARE(int(module->Received().size()), received);
         QCOMPARE(LogLinesOf(logFileName), logBefore);
         VirtualBus::Replug(*module);

@@ -3,6 +3,7 @@
 
 #include "config/drivercodec.h"
 #include "configtestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -90,7 +91,7 @@ private slots:
         fixture = std::make_unique<WindowFixture>();
         ui = fixture->ui();
         module = &WindowFixture::PlugAndConnect(ModuleWithOwnValues());
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().IsConnected());
         WindowFixture::TakeReplies();
         module->ClearReceived();
     }
@@ -103,8 +104,9 @@ private slots:
                  QString("5 72 3 3 1 51 5 1.6 0.6 0.3 1.50 4.0 20.5 Axis X"));
         QCOMPARE(ui->cbConfigurations->currentText(), QString("Driver values"));
         QCOMPARE(fixture->ConfigurationNames().last(), QString("Driver values"));
-        QCOMPARE(configurationTexts.last(), "Driver values;" + zorvekDrv.DrvSettings2List());
-        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 23456);
+        QCOMPARE(fixture->Configurations().Texts().last(),
+                 "Driver values;" + TestedDevice().DrvSettings2List());
+        QCOMPARE(TestedDevice().Trajectory().MaxSpeed, 23456);
         QCOMPARE(ui->sbVmax->value(), 23456);
         QVERIFY(WindowFixture::LogLines().contains("Values read from driver."));
     }
@@ -170,9 +172,9 @@ private slots:
         QVERIFY(PanelValues::Of(ui).Text() != written);
         VirtualBus::Replug(*module);
         WindowFixture::TakeReplies();
-        QVERIFY(!zorvekDrv.IsConnected());
-        zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
+        TestedDevice().USBEnumTimerHandler();
+        QVERIFY(TestedDevice().IsConnected());
         WindowFixture::TakeReplies();
 
         // The currents come back as the module's current codes give them.
@@ -207,12 +209,12 @@ private slots:
     void selectingAnEntryWithOtherLimitsSendsNothing()
     {
         QVERIFY(ui->cbAutoUpdatePos->isChecked());
-        TrajectoryData stored = trajectoryBlocks[1];
+        TrajectoryData stored = fixture->Configurations().Block(1);
         stored.PosLimitLower = -5000;
         stored.PosLimitUpper = 40000;
         stored.MaxSpeed = 20000;
         stored.RequestedSpeed = 1500;
-        trajectoryBlocks[1] = stored;
+        fixture->Configurations().SetBlock(1, stored);
 
         ui->cbConfigurations->setCurrentIndex(1);
         QVERIFY(module->ReceivedCodes().empty());
@@ -228,8 +230,8 @@ private slots:
         // The next edit sends the whole entry.
         ui->btnSmallInc->click();
         QCOMPARE(WindowFixture::Received(*module, Command::writeTrajectory), 1);
-        QCOMPARE(zorvekDrv.Trajectory().PosLimitLower, -5000);
-        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, 1500);
+        QCOMPARE(TestedDevice().Trajectory().PosLimitLower, -5000);
+        QCOMPARE(TestedDevice().Trajectory().RequestedSpeed, 1500);
     }
 
     void resetFaultsButton()

@@ -4,6 +4,7 @@
 #include "config/drivercodec.h"
 #include "configtestsupport.h"
 #include "recordedits.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -95,7 +96,7 @@ private slots:
             stored.modbusConfig = std::uint8_t(reserved);
         VirtualModule& module = WindowFixture::PlugAndConnect(config);
         WindowFixture::TakeReplies();
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().IsConnected());
         QCOMPARE(Combo(combo)->currentIndex(), -1);
         QVERIFY(WindowFixture::LogLines().contains(
             "Values read from driver outside their valid set: " + key + "=" +
@@ -154,28 +155,28 @@ private slots:
                  RecordEdits::DriverSettings(
                      [](DriverSettingsRecord& s) { s.FullScaleCurrent = 7.0; });
              },
-             [] { zorvekDrv.WriteDriverValues(SettingsLimits()); },
+             [] { TestedDevice().WriteDriverValues(SettingsLimits()); },
              "Driver values not written: FullScaleCurrent=7 is out of range (0 to 6)."},
             {[] { RecordEdits::DriverSettings([](DriverSettingsRecord& s) { s.TOFF = 256; }); },
-             [] { zorvekDrv.WriteDriverValues(SettingsLimits()); },
+             [] { TestedDevice().WriteDriverValues(SettingsLimits()); },
              "Driver values not written: TOFF=256 is out of range (0 to 255)."},
             {[] { RecordEdits::DriverSettings([](DriverSettingsRecord& s) { s.I2CAddress = 0; }); },
-             [] { zorvekDrv.WriteDriverValues(SettingsLimits()); },
+             [] { TestedDevice().WriteDriverValues(SettingsLimits()); },
              "Driver values not written: I2CAddress=0 is out of range (1 to 127)."},
             {[] { RecordEdits::Trajectory([](TrajectoryData& t) { t.MaxSpeed = 7000000; }); },
-             [] { zorvekDrv.WriteTrajectory(); },
+             [] { TestedDevice().WriteTrajectory(); },
              "Trajectory not written: MaxSpeed=7000000 is out of range (0 to 6000000)."},
             {[] { RecordEdits::PWM([](PWMSettingsRecord& pwm) { pwm.DutyA = 150; }); },
-             [] { zorvekDrv.WritePWM(); },
+             [] { TestedDevice().WritePWM(); },
              "PWM values not written: DutyA=150 is out of range (-100 to 100)."},
         };
-        const DriverSettingsRecord settings = zorvekDrv.DriverSettings();
-        const TrajectoryData trajectory = zorvekDrv.Trajectory();
-        const PWMSettingsRecord pwm = zorvekDrv.PWM();
+        const DriverSettingsRecord settings = TestedDevice().DriverSettings();
+        const TrajectoryData trajectory = TestedDevice().Trajectory();
+        const PWMSettingsRecord pwm = TestedDevice().PWM();
         for (const auto& c : cases) {
-            zorvekDrv.SetDriverSettings(settings);
-            zorvekDrv.SetTrajectory(trajectory);
-            zorvekDrv.SetPWM(pwm);
+            TestedDevice().SetDriverSettings(settings);
+            TestedDevice().SetTrajectory(trajectory);
+            TestedDevice().SetPWM(pwm);
             c.spoil();
             module.ClearReceived();
             c.send();
@@ -183,13 +184,13 @@ private slots:
             QCOMPARE(WindowFixture::LogLines().last(), c.line);
         }
         // The same records unspoiled go out.
-        zorvekDrv.SetDriverSettings(settings);
-        zorvekDrv.SetTrajectory(trajectory);
-        zorvekDrv.SetPWM(pwm);
+        TestedDevice().SetDriverSettings(settings);
+        TestedDevice().SetTrajectory(trajectory);
+        TestedDevice().SetPWM(pwm);
         module.ClearReceived();
-        zorvekDrv.WriteDriverValues(SettingsLimits());
-        zorvekDrv.WriteTrajectory();
-        zorvekDrv.WritePWM();
+        TestedDevice().WriteDriverValues(SettingsLimits());
+        TestedDevice().WriteTrajectory();
+        TestedDevice().WritePWM();
         QCOMPARE(module.ReceivedCodes(),
                  std::vector<int>(
                      {Command::writeDriverValues, Command::writeTrajectory, Command::writePWM}));

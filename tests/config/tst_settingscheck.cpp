@@ -8,6 +8,7 @@
 #include "configtestsupport.h"
 #include "modalanswerer.h"
 #include "settingsfiledialogs.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QDir>
@@ -243,7 +244,7 @@ private slots:
         fixture = std::make_unique<WindowFixture>();
         ui = fixture->ui();
         module = &WindowFixture::PlugAndConnect();
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().IsConnected());
         WindowFixture::TakeReplies();
         Load("before.zvs", FileText(before));
     }
@@ -415,7 +416,7 @@ private slots:
         QCOMPARE(QString::number(sent.address), after["I2CAddress"]);
         QCOMPARE(QString::number(sent.modbusConfig), after["ModbusConfig"]);
         QCOMPARE(QString::number(sent.temperatureLimit), after["TemperatureLimit"]);
-        QCOMPARE(zorvekDrv.DriverSettings().DriverName, after["DriverName"]);
+        QCOMPARE(TestedDevice().DriverSettings().DriverName, after["DriverName"]);
         QVERIFY(LogSince(0).contains("Enabling PWMs."));
     }
 
@@ -448,16 +449,16 @@ private slots:
         if (link == "unplugged") {
             VirtualBus::Unplug(*module);
             WindowFixture::TakeReplies();
-            QVERIFY(!zorvekDrv.IsConnected());
+            QVERIFY(!TestedDevice().IsConnected());
         }
         if (link == "busy")
-            zorvekDrv.SetBusy(true);
+            TestedDevice().SetBusy(true);
         ui->sbTempLimit->setValue(77);
         module->ClearReceived();
         const int first = WindowFixture::LogLines().size();
 
         ui->btnWriteDrvValues->click();
-        zorvekDrv.SetBusy(false);
+        TestedDevice().SetBusy(false);
 
         QCOMPARE(module->ReceivedCodes(), codes);
         const QStringList notWritten = LogSince(first).filter("not written");
@@ -465,7 +466,7 @@ private slots:
         // The handshake stored "Driver values" already; the write updates it.
         const int entry = fixture->ConfigurationNames().indexOf("Driver values");
         QVERIFY(entry >= 0);
-        QCOMPARE(configurationTexts.at(entry).section(';', 4, 4) == "77", stored);
+        QCOMPARE(fixture->Configurations().Texts().at(entry).section(';', 4, 4) == "77", stored);
         QCOMPARE(LogSince(first).contains("Saving Zorvek driver values..."), link == "connected");
     }
 
@@ -529,7 +530,7 @@ private slots:
     void workbenchModeRaisesTheCurrentLimit()
     {
         QTest::keyClick(&fixture->Window(), Qt::Key_F12);
-        QVERIFY(workbenchMode);
+        QVERIFY(fixture->Window().WorkbenchMode());
         Values file = after;
         file["FullScaleCurrent"] = "12.0";
         file["IdleCurrent"] = "10.0";

@@ -6,6 +6,7 @@
 #include "configtestsupport.h"
 #include "recordedits.h"
 #include "settingsfiledialogs.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QDir>
@@ -170,12 +171,12 @@ namespace {
 // Loads a file into the device object's records, its lines into the log.
 bool LoadIntoDevice(const QString& path)
 {
-    DriverSettingsRecord settings = zorvekDrv.DriverSettings();
-    TrajectoryData trajectory = zorvekDrv.Trajectory();
+    DriverSettingsRecord settings = TestedDevice().DriverSettings();
+    TrajectoryData trajectory = TestedDevice().Trajectory();
     const bool loaded = LoadSettings(path, settings, trajectory, SettingsLimits(),
-                                     [](const QString& line) { zorvekDrv.Log(line); });
-    zorvekDrv.SetDriverSettings(settings);
-    zorvekDrv.SetTrajectory(trajectory);
+                                     [](const QString& line) { TestedDevice().Log(line); });
+    TestedDevice().SetDriverSettings(settings);
+    TestedDevice().SetTrajectory(trajectory);
     return loaded;
 }
 } // namespace
@@ -285,7 +286,7 @@ private slots:
         QCOMPARE(fixture->ConfigurationNames(),
                  QStringList({"Default configuration", "Low temp configuration", "motor1.zvs"}));
         QCOMPARE(ui->cbConfigurations->currentText(), QString("motor1.zvs"));
-        QCOMPARE(configurationTexts.size(), 3);
+        QCOMPARE(fixture->Configurations().Count(), 3);
 
         // Elsewhere and back: the entry gives the saved values, as its
         // settings list rounds them (the name is not part of an entry).
@@ -307,14 +308,14 @@ private slots:
         QCOMPARE(fixture->ConfigurationNames(),
                  QStringList({"Default configuration", "Low temp configuration", "Driver values",
                               "after.zvs"}));
-        QVERIFY(configurationTexts.at(2).startsWith("Driver values;3;2.2;1.0;52;"));
-        QVERIFY(configurationTexts.at(3).startsWith("after.zvs;3;2.2;1.0;52;"));
+        QVERIFY(fixture->Configurations().Texts().at(2).startsWith("Driver values;3;2.2;1.0;52;"));
+        QVERIFY(fixture->Configurations().Texts().at(3).startsWith("after.zvs;3;2.2;1.0;52;"));
 
         ui->cbConfigurations->setCurrentIndex(2);
-        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 4321);
+        QCOMPARE(TestedDevice().Trajectory().MaxSpeed, 4321);
         QCOMPARE(ui->sbVmax->value(), 4321);
         ui->cbConfigurations->setCurrentIndex(3);
-        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 9876);
+        QCOMPARE(TestedDevice().Trajectory().MaxSpeed, 9876);
     }
 
     void savingTheSameNameAgainUpdatesTheEntry()
@@ -324,7 +325,7 @@ private slots:
         Save("motor1.zvs");
         QCOMPARE(fixture->ConfigurationNames(),
                  QStringList({"Default configuration", "Low temp configuration", "motor1.zvs"}));
-        QVERIFY(configurationTexts.at(2).startsWith("motor1.zvs;3;2.2;1.0;33;"));
+        QVERIFY(fixture->Configurations().Texts().at(2).startsWith("motor1.zvs;3;2.2;1.0;33;"));
     }
 
     void fileNamedLikeABuiltInEntryReplacesIt()
@@ -334,7 +335,8 @@ private slots:
         QCOMPARE(fixture->ConfigurationNames(),
                  QStringList({"Default configuration", "Low temp configuration"}));
         QCOMPARE(ui->cbConfigurations->currentIndex(), 0);
-        QVERIFY(configurationTexts.at(0).startsWith("Default configuration;3;2.2;1.0;51;"));
+        QVERIFY(fixture->Configurations().Texts().at(0).startsWith(
+            "Default configuration;3;2.2;1.0;51;"));
     }
 
     void saveThenLoadGivesTheSamePanel()
@@ -354,18 +356,18 @@ private slots:
         ui->cbConfigurations->setCurrentIndex(1);
         ui->leDriverName->setText("other");
         ui->cbModbusConfig->setCurrentIndex(1);
-        zorvekDrv.SetTrajectory(TrajectoryData());
+        TestedDevice().SetTrajectory(TrajectoryData());
         Load("whole.zvs");
         QCOMPARE(PanelText(), saved);
-        QCOMPARE(zorvekDrv.DriverSettings().BlankingTime, 1.52);
-        QCOMPARE(zorvekDrv.DriverSettings().TBLANK, 75);
-        QCOMPARE(zorvekDrv.DriverSettings().ModbusConfig, 4);
-        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 54321);
-        QCOMPARE(zorvekDrv.Trajectory().PosLimitUpper, 88000);
-        QCOMPARE(zorvekDrv.Trajectory().SmallStep, 123);
-        QCOMPARE(zorvekDrv.Trajectory().BIN1Steps, -4000);
-        QVERIFY(zorvekDrv.Trajectory().AutoRunInvertDirection);
-        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, -2500);
+        QCOMPARE(TestedDevice().DriverSettings().BlankingTime, 1.52);
+        QCOMPARE(TestedDevice().DriverSettings().TBLANK, 75);
+        QCOMPARE(TestedDevice().DriverSettings().ModbusConfig, 4);
+        QCOMPARE(TestedDevice().Trajectory().MaxSpeed, 54321);
+        QCOMPARE(TestedDevice().Trajectory().PosLimitUpper, 88000);
+        QCOMPARE(TestedDevice().Trajectory().SmallStep, 123);
+        QCOMPARE(TestedDevice().Trajectory().BIN1Steps, -4000);
+        QVERIFY(TestedDevice().Trajectory().AutoRunInvertDirection);
+        QCOMPARE(TestedDevice().Trajectory().RequestedSpeed, -2500);
         QVERIFY(WindowFixture::LogLines().contains("Settings loaded from file: " +
                                                    PathOf("whole.zvs")));
         QCOMPARE(ui->cbConfigurations->currentText(), QString("whole.zvs"));
@@ -408,7 +410,7 @@ private slots:
         QVERIFY(QFile::copy(source, PathOf(fixture)));
         Load(fixture);
         const FixtureSettings expected;
-        QCOMPARE(FileFields(zorvekDrv.DriverSettings(), zorvekDrv.Trajectory()),
+        QCOMPARE(FileFields(TestedDevice().DriverSettings(), TestedDevice().Trajectory()),
                  FileFields(expected.s, expected.t));
         QCOMPARE(ui->leDriverName->text(), expected.s.DriverName);
         QCOMPARE(ui->cbConfigurations->currentText(), fixture);
@@ -418,10 +420,10 @@ private slots:
     void writtenFileIsTheQt5File()
     {
         const FixtureSettings settings;
-        zorvekDrv.SetDriverSettings(settings.s);
-        zorvekDrv.SetTrajectory(settings.t);
-        QVERIFY(SaveSettings(PathOf("written.zvs"), zorvekDrv.DriverSettings(),
-                             zorvekDrv.Trajectory()));
+        TestedDevice().SetDriverSettings(settings.s);
+        TestedDevice().SetTrajectory(settings.t);
+        QVERIFY(SaveSettings(PathOf("written.zvs"), TestedDevice().DriverSettings(),
+                             TestedDevice().Trajectory()));
         const QString fixture = QFINDTESTDATA("fixtures/qt5-utf8.zvs");
         QVERIFY(!fixture.isEmpty());
         QCOMPARE(KeyLines(PathOf("written.zvs")), KeyLines(fixture));
@@ -439,7 +441,7 @@ private slots:
                                             "BlankingTime=0.5\nMixedDecayTime=1\n"
                                             "FixedOffTime=10\nI2CAddress=20\n");
         LoadIntoDevice(PathOf("driveronly.zvs"));
-        const TrajectoryData& t = zorvekDrv.Trajectory();
+        const TrajectoryData& t = TestedDevice().Trajectory();
         QCOMPARE(
             QVector<int>({t.MaxSpeed, t.MaxAccel, t.MaxDecel, t.PosLimitLower, t.PosLimitUpper,
                           t.SmallStep, t.LargeStep, t.BIN1Steps, t.BIN2Steps, t.RequestedSpeed}),
@@ -447,8 +449,8 @@ private slots:
         QVERIFY(t.EnableEndSwitch);
         QVERIFY(t.NCTypeSwitch);
         QVERIFY(!t.AutoRunInvertDirection);
-        QCOMPARE(zorvekDrv.DriverSettings().StepMode, 4);
-        QCOMPARE(zorvekDrv.DriverSettings().I2CAddress, 20);
+        QCOMPARE(TestedDevice().DriverSettings().StepMode, 4);
+        QCOMPARE(TestedDevice().DriverSettings().I2CAddress, 20);
     }
 
     // The lists' "not set" (-1) leaves their fields as they were, silently;
@@ -462,11 +464,11 @@ private slots:
             s.TBLANK = 9;
             s.I2CAddress = 74;
         });
-        QCOMPARE(DriverCodec::SettingsList(zorvekDrv.DriverSettings()),
+        QCOMPARE(DriverCodec::SettingsList(TestedDevice().DriverSettings()),
                  QString("3;2.2;1.0;85;0.5;1;5;1.00;0;0.5;15.0;0;74"));
         const int logBefore = WindowFixture::LogLines().size();
         LoadIntoDevice(PathOf("nothing-here.zvs"));
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
+        const DriverSettingsRecord& s = TestedDevice().DriverSettings();
         QCOMPARE(DriverCodec::SettingsList(s), QString("3;0.0;0.0;0;0.0;1;5;0.02;0;0.5;0.5;0;1"));
         QCOMPARE(WindowFixture::LogLines().size(), logBefore);
         QCOMPARE(s.DriverName, QString());
@@ -474,7 +476,7 @@ private slots:
         QVERIFY(!s.AutoRunMode);
         QCOMPARE(s.ModbusConfig, 3); // a file without the key keeps it
         QCOMPARE(s.TBLANK, 9);       // codes are not in files
-        QCOMPARE(zorvekDrv.Trajectory().PosLimitUpper, 100000);
+        QCOMPARE(TestedDevice().Trajectory().PosLimitUpper, 100000);
         QVERIFY(!QFile::exists(PathOf("nothing-here.zvs")));
     }
 
@@ -495,7 +497,7 @@ private slots:
                   "NCTypeSwitch=yes\nBIN2Steps=-77\n[Extra]\nMotor=NEMA17\n");
         const int logBefore = WindowFixture::LogLines().size();
         LoadIntoDevice(PathOf("garbage.zvs"));
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
+        const DriverSettingsRecord& s = TestedDevice().DriverSettings();
         QCOMPARE(s.StepMode, 3);
         QCOMPARE(s.FullScaleCurrent, 2.2);
         QCOMPARE(s.IdleCurrent, 1.0);
@@ -505,9 +507,9 @@ private slots:
         QVERIFY(!s.PWMMode);
         QVERIFY(s.AutoRunMode);
         QVERIFY(s.BINxButtonsMode);
-        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, 4321);
-        QVERIFY(zorvekDrv.Trajectory().NCTypeSwitch);
-        QCOMPARE(zorvekDrv.Trajectory().BIN2Steps, -77);
+        QCOMPARE(TestedDevice().Trajectory().MaxSpeed, 4321);
+        QVERIFY(TestedDevice().Trajectory().NCTypeSwitch);
+        QCOMPARE(TestedDevice().Trajectory().BIN2Steps, -77);
         const QString prefix = "Settings file garbage.zvs: ";
         QCOMPARE(WindowFixture::LogLines().mid(logBefore),
                  QStringList({prefix + "StepMode=three is out of range; 3 kept.",
@@ -549,9 +551,9 @@ private slots:
         QFETCH(bool, loads);
         ui->btnReadDrvValues->click();
         QCOMPARE(ui->dsbFSCurrent->value(), 0.0);
-        QCOMPARE(zorvekDrv.DriverSettings().FullScaleCurrent, 2.2);
-        const QString listBefore = zorvekDrv.DrvSettings2List();
-        const TrajectoryData blockBefore = zorvekDrv.Trajectory();
+        QCOMPARE(TestedDevice().DriverSettings().FullScaleCurrent, 2.2);
+        const QString listBefore = TestedDevice().DrvSettings2List();
+        const TrajectoryData blockBefore = TestedDevice().Trajectory();
         WriteText(PathOf("record.zvs"), text);
         const int first = WindowFixture::LogLines().size();
 
@@ -561,16 +563,16 @@ private slots:
         if (loads)
             lines.append("Settings loaded from file: " + PathOf("record.zvs"));
         QCOMPARE(WindowFixture::LogLines().mid(first), lines);
-        QCOMPARE(zorvekDrv.DriverSettings().FullScaleCurrent, 2.2);
+        QCOMPARE(TestedDevice().DriverSettings().FullScaleCurrent, 2.2);
         if (loads) {
             QCOMPARE(ui->dsbFSCurrent->value(), 2.2);
-            QCOMPARE(zorvekDrv.DriverSettings().TemperatureLimit, 70);
+            QCOMPARE(TestedDevice().DriverSettings().TemperatureLimit, 70);
             return;
         }
         QCOMPARE(ui->dsbFSCurrent->value(), 0.0);
-        QCOMPARE(zorvekDrv.DrvSettings2List(), listBefore);
-        QCOMPARE(zorvekDrv.Trajectory().MaxSpeed, blockBefore.MaxSpeed);
-        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, blockBefore.RequestedSpeed);
+        QCOMPARE(TestedDevice().DrvSettings2List(), listBefore);
+        QCOMPARE(TestedDevice().Trajectory().MaxSpeed, blockBefore.MaxSpeed);
+        QCOMPARE(TestedDevice().Trajectory().RequestedSpeed, blockBefore.RequestedSpeed);
         QVERIFY(!fixture->ConfigurationNames().contains("record.zvs"));
     }
 
@@ -580,8 +582,9 @@ private slots:
         Save("left;right.zvs");
         QVERIFY(QFile::exists(PathOf("left;right.zvs")));
         QCOMPARE(ui->cbConfigurations->currentText(), QString("left,right.zvs"));
-        QVERIFY(configurationTexts.last().startsWith("left,right.zvs;3;2.2;1.0;48;"));
-        QCOMPARE(configurationTexts.last().split(';').size(), 14);
+        QVERIFY(
+            fixture->Configurations().Texts().last().startsWith("left,right.zvs;3;2.2;1.0;48;"));
+        QCOMPARE(fixture->Configurations().Texts().last().split(';').size(), 14);
 
         ui->cbConfigurations->setCurrentIndex(1);
         ui->cbConfigurations->setCurrentIndex(2);

@@ -5,6 +5,7 @@
 #include "config/setuprules.h"
 #include "configtestsupport.h"
 #include "settingsfiledialogs.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ private slots:
         SettingsFileDialogs::askOpenFileName = [&](QWidget*, const QString&, const QString&,
                                                    const QString&) { return path; };
         fixture.ui()->pbLoadSettings->click();
-        const DriverSettingsRecord shown = zorvekDrv.DriverSettings();
+        const DriverSettingsRecord shown = TestedDevice().DriverSettings();
 
         DriverSettingsRecord core = shown;
         core.BlankingTime = blanking;

@@ -5,6 +5,7 @@
 
 #include "config/drivercodec.h"
 #include "configtestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -63,7 +64,7 @@ private:
     QString StoredCustomSettings() const
     {
         const int custom = ui->cbConfigurations->findText("Custom settings");
-        return custom >= 0 ? configurationTexts.at(custom) : QString();
+        return custom >= 0 ? fixture->Configurations().Texts().at(custom) : QString();
     }
 
 private slots:
@@ -72,7 +73,7 @@ private slots:
         fixture = std::make_unique<WindowFixture>();
         ui = fixture->ui();
         module = &WindowFixture::PlugAndConnect();
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().IsConnected());
         WindowFixture::TakeReplies();
         ui->cbEnableAdvancedDriverSetup->click();
         ui->cbAutoApplyChanges->setChecked(true);
@@ -155,10 +156,10 @@ private slots:
         const QString shown = QString::asprintf(qPrintable(format), time);
         QCOMPARE(label->text(), shown);
         const QStringList readout = ui->pteRegistersValues->toPlainText().split('\n');
-        QCOMPARE(readout.value(4), zorvekDrv.DrvSettings2List());
-        QCOMPARE(StoredCustomSettings(), "Custom settings;" + zorvekDrv.DrvSettings2List());
+        QCOMPARE(readout.value(4), TestedDevice().DrvSettings2List());
+        QCOMPARE(StoredCustomSettings(), "Custom settings;" + TestedDevice().DrvSettings2List());
         QCOMPARE(ui->cbConfigurations->currentText(), QString("Custom settings"));
-        const DriverSettingsRecord& s = zorvekDrv.DriverSettings();
+        const DriverSettingsRecord& s = TestedDevice().DriverSettings();
         const QList<double> times = {s.BlankingTime, s.FixedOffTime, s.MixedDecayTime};
         const QList<int> codes = {s.TBLANK, s.TOFF, s.TDECAY};
         const int pair =

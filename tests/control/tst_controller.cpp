@@ -2,6 +2,7 @@
 // action asks for, and the commands that reach the module, in their order.
 
 #include "device/devicetestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include "config/configurationstore.h"
@@ -57,6 +58,7 @@ class ControllerTest : public QObject
 
     std::unique_ptr<DeviceFixture> fixture;
     std::unique_ptr<ModuleController> controller;
+    ConfigurationStore configurations;
     VirtualModule* module = nullptr;
     SilentPrompt prompt;
     QTemporaryDir files;
@@ -83,7 +85,8 @@ class ControllerTest : public QObject
     // whole block, after which a change of mode is sent.
     void ApplyDefaultConfiguration()
     {
-        ConfigurationStore::Reset(controller->Trajectory());
+        configurations.Reset(controller->Trajectory());
+        controller->SetConfigurations(&configurations);
         QVERIFY(controller->ApplyConfiguration(0));
         module->ClearReceived();
     }
@@ -98,7 +101,7 @@ class ControllerTest : public QObject
         edit(s, t);
         const QString path = files.filePath("edited.zvs");
         QFile::remove(path);
-        ModuleController writer(zorvekDrv);
+        ModuleController writer;
         writer.KeepDriverSettings(s);
         writer.KeepTrajectory(t);
         if (!writer.SaveSettingsFile(path))
@@ -112,20 +115,20 @@ class ControllerTest : public QObject
 private slots:
     void init()
     {
-        fixture = std::make_unique<DeviceFixture>();
-        module = &DeviceFixture::PlugAndConnect();
-        zorvekDrv.USBRXTimerHandler(); // the replies of the handshake
-        QVERIFY(zorvekDrv.IsConnected());
-        controller = std::make_unique<ModuleController>(zorvekDrv);
+        controller = std::make_unique<ModuleController>();
         controller->SetPrompt(&prompt);
+        fixture = std::make_unique<DeviceFixture>(&controller->Device());
+        module = &DeviceFixture::PlugAndConnect();
+        TestedDevice().USBRXTimerHandler(); // the replies of the handshake
+        QVERIFY(TestedDevice().IsConnected());
         prompt.told.clear();
         module->ClearReceived();
     }
 
     void cleanup()
     {
-        controller.reset();
         fixture.reset();
+        controller.reset();
     }
 
     // What the position panel's controls hold, whoever sets the block.
@@ -339,7 +342,11 @@ private slots:
     {
         const QString path =
             SettingsFileWith([](DriverSettingsRecord& f, TrajectoryData&) { f.PWMMode = true; });
-        ModuleController fresh(zorvekDrv);
+        // Another controller on the module, before it has taken in a reply.
+        TestedDevice().Shutdown();
+        ModuleController fresh;
+        fresh.Device().USBEnumTimerHandler();
+        QVERIFY(fresh.Device().IsConnected());
         module->ClearReceived();
         QVERIFY(fresh.LoadSettingsFile(path));
         QVERIFY(fresh.Settings().PWMMode);
@@ -354,14 +361,14 @@ private slots:
         auto& ctrl = module->Configuration().storedDriverValues.registers[0];
         ctrl = std::uint16_t((ctrl & ~(0xF << 3)) | (12 << 3)); // step mode 12 is reserved
         VirtualBus::Unplug(*module);
-        zorvekDrv.USBRXTimerHandler();
+        TestedDevice().USBRXTimerHandler();
         module = &DeviceFixture::PlugAndConnect(module->Configuration());
-        zorvekDrv.USBRXTimerHandler();
+        TestedDevice().USBRXTimerHandler();
         QSignalSpy received(controller.get(), &ModuleController::driverValuesReceived);
 
         controller->ReadDriverValues();
         VirtualBus::AdvanceClock(10);
-        zorvekDrv.USBRXTimerHandler();
+        TestedDevice().USBRXTimerHandler();
 
         QVERIFY(received.count() >= 1);
         QVERIFY(controller->HasReported());

@@ -3,6 +3,7 @@
 
 #include "control/modulesession.h"
 #include "device/devicetestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -79,7 +80,7 @@ private slots:
         QVERIFY(!session.Lost());
         const Outcome read = session.ReadValues();
         QVERIFY2(read.Done(), qPrintable(read.message));
-        QCOMPARE(zorvekDrv.DriverSettings().DriverName, QString::fromStdString(chosen.Name()));
+        QCOMPARE(TestedDevice().DriverSettings().DriverName, QString::fromStdString(chosen.Name()));
         VirtualBus::Unplug(chosen);
         QVERIFY(!session.WaitFor([] { return false; }, 2000));
         QVERIFY(session.Lost());

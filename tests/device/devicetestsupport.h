@@ -3,43 +3,47 @@
 #include "device/logger.h"
 #include "device/zorvekdrv.h"
 #include "sim/virtualbus.h"
+#include "testeddevice.h"
 #include "testlog.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
 
-// A fresh link for each test: the process-wide device object closed and
-// detached (no device-info check installed either), an empty virtual bus on
-// the manual clock, and a log file of the test's own whose lines (without
-// their time stamps) the test can read.
+// A fresh link for each test: a device object of its own (no device-info
+// check installed), an empty virtual bus on the manual clock, and a log file
+// of the test's own whose lines (without their time stamps) the test can read.
 class DeviceFixture
 {
 public:
     static constexpr const char* logFileName = "device-log.txt";
 
-    DeviceFixture()
+    // external: a device object the test made (a controller's) to use
+    // instead of one of the fixture's own; it must outlive the fixture.
+    explicit DeviceFixture(ZorvekDRV* external = nullptr)
+        : device(external ? nullptr : std::make_unique<ZorvekDRV>()),
+          used(external ? external : device.get())
     {
-        zorvekDrv.Shutdown();
-        zorvekDrv.SetDeviceInfoCheck(nullptr);
+        UseTestedDevice(*used);
         QFile::remove(logFileName);
         logger = std::make_unique<Logger>(nullptr, logFileName);
         AttachLogger();
-        zorvekDrv.ForgetModules();
-        zorvekDrv.SetBusy(false);
         VirtualBus::Reset();
         VirtualBus::SetManualClock(true);
     }
 
     ~DeviceFixture()
     {
-        zorvekDrv.Shutdown();
+        if (used)
+            used->Shutdown();
+        device.reset();
         VirtualBus::Reset();
     }
 
     // Shutdown forgets the logger; this hands it over again.
-    void AttachLogger() { zorvekDrv.SetLogger(logger.get()); }
+    void AttachLogger() { TestedDevice().SetLogger(logger.get()); }
 
     // Every log line so far, the time stamp cut off.
     static QStringList LogLines() { return TestLog::LinesOfFile(logFileName); }
@@ -53,10 +57,12 @@ public:
     static VirtualModule& PlugAndConnect(VirtualModule::Config config = {})
     {
         VirtualModule& module = VirtualBus::Plug(std::move(config));
-        zorvekDrv.USBEnumTimerHandler();
+        TestedDevice().USBEnumTimerHandler();
         return module;
     }
 
 private:
+    std::unique_ptr<ZorvekDRV> device; // null when the test gave one
+    QPointer<ZorvekDRV> used;          // that one or the own one
     std::unique_ptr<Logger> logger;
 };

@@ -4,6 +4,7 @@
 
 #include "devicetestsupport.h"
 #include "sim/firmwarescenario.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include "device/operatorprompt.h"
@@ -46,13 +47,13 @@ private slots:
         // The update's waits run on the real clock, as the command line's do.
         VirtualBus::SetManualClock(false);
         prompt.asked = 0;
-        zorvekDrv.SetPrompt(&prompt);
-        zorvekDrv.ForgetModules();
-        FirmwareUpdater::Install(zorvekDrv);
+        TestedDevice().SetPrompt(&prompt);
+        TestedDevice().ForgetModules();
+        FirmwareUpdater::Install(TestedDevice());
     }
     void cleanup()
     {
-        zorvekDrv.SetPrompt(nullptr);
+        TestedDevice().SetPrompt(nullptr);
         fixture.reset();
     }
 
@@ -91,7 +92,7 @@ private slots:
         if (damagedWrite)
             module.CorruptSubsector(ModuleFlash::firstApplicationSector, 0);
         const QByteArray path = QByteArray::fromStdString(VirtualBus::Path(module));
-        const ZorvekDRV::BriefOutcome got = zorvekDrv.ConnectBriefly(path, "Zorvek88", "S");
+        const ZorvekDRV::BriefOutcome got = TestedDevice().ConnectBriefly(path, "Zorvek88", "S");
         QCOMPARE(int(got), int(outcome));
         bool restarted = false;
         for (const auto& command : module.Received())
@@ -113,17 +114,17 @@ private slots:
     {
         QFETCH(FirmwareScenario::Kind, firmware);
         prompt.agree = true;
-        zorvekDrv.SetDeviceInfoCheck(nullptr);
-        QVERIFY(!zorvekDrv.HasDeviceInfoCheck());
+        TestedDevice().SetDeviceInfoCheck(nullptr);
+        QVERIFY(!TestedDevice().HasDeviceInfoCheck());
         VirtualModule& module = VirtualBus::Plug({});
         FirmwareScenario::Apply(module, firmware);
         const QByteArray path = QByteArray::fromStdString(VirtualBus::Path(module));
-        const ZorvekDRV::BriefOutcome got = zorvekDrv.ConnectBriefly(path, "Zorvek88", "S");
+        const ZorvekDRV::BriefOutcome got = TestedDevice().ConnectBriefly(path, "Zorvek88", "S");
         QCOMPARE(int(got), int(ZorvekDRV::BriefOutcome::Connected));
         QCOMPARE(prompt.asked, 0);
         QCOMPARE(module.ReceivedCodes(), std::vector<int>{Command::getDeviceInfo});
-        QVERIFY(zorvekDrv.IsConnected());
-        QVERIFY(zorvekDrv.IsReceiving());
+        QVERIFY(TestedDevice().IsConnected());
+        QVERIFY(TestedDevice().IsReceiving());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "devicetestsupport.h"
 #include "recordedits.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -28,20 +29,24 @@ struct CatalogueEntry
 const std::vector<CatalogueEntry>& Catalogue()
 {
     static const std::vector<CatalogueEntry> entries = {
-        {[] { zorvekDrv.RestartDevice(); }, {2}, -1, 0, "Restarting device..."},
-        {[] { zorvekDrv.EnableRTStream(); }, {160}, -1, 0, "Enabling real-time data stream."},
-        {[] { zorvekDrv.EnableDriver(); }, {161}, 21, 1, "Enabling driver (out of Sleep)."},
-        {[] { zorvekDrv.SleepDriver(); }, {161}, 21, 0, "Stopping driver (Sleep)."},
-        {[] { zorvekDrv.SaveDriverValues(); }, {130}, -1, 0, "Saving Zorvek driver values..."},
-        {[] { zorvekDrv.StopTrajectory(); }, {178}, -1, 0, "Stop trajectory..."},
-        {[] { zorvekDrv.SetHome(); }, {179}, -1, 0, "Settign home..."},
-        {[] { zorvekDrv.TestButtons(2); }, {180}, 3, 2, "Testing buttons..."},
-        {[] { zorvekDrv.GetDriverValues(); },
+        {[] { TestedDevice().RestartDevice(); }, {2}, -1, 0, "Restarting device..."},
+        {[] { TestedDevice().EnableRTStream(); }, {160}, -1, 0, "Enabling real-time data stream."},
+        {[] { TestedDevice().EnableDriver(); }, {161}, 21, 1, "Enabling driver (out of Sleep)."},
+        {[] { TestedDevice().SleepDriver(); }, {161}, 21, 0, "Stopping driver (Sleep)."},
+        {[] { TestedDevice().SaveDriverValues(); }, {130}, -1, 0, "Saving Zorvek driver values..."},
+        {[] { TestedDevice().StopTrajectory(); }, {178}, -1, 0, "Stop trajectory..."},
+        {[] { TestedDevice().SetHome(); }, {179}, -1, 0, "Settign home..."},
+        {[] { TestedDevice().TestButtons(2); }, {180}, 3, 2, "Testing buttons..."},
+        {[] { TestedDevice().GetDriverValues(); },
          {129, 129, 136, 136},
          -1,
          0,
          "Getting Zorvek driver values..."},
-        {[] { zorvekDrv.GetDriverName(); }, {193, 193}, -1, 0, "Getting Zorvek driver name..."},
+        {[] { TestedDevice().GetDriverName(); },
+         {193, 193},
+         -1,
+         0,
+         "Getting Zorvek driver name..."},
     };
     return entries;
 }
@@ -64,8 +69,8 @@ private slots:
     {
         fixture = std::make_unique<DeviceFixture>();
         module = &DeviceFixture::PlugAndConnect();
-        QVERIFY(zorvekDrv.IsConnected());
-        QCOMPARE(zorvekDrv.ScramblingKey(), module->Key());
+        QVERIFY(TestedDevice().IsConnected());
+        QCOMPARE(TestedDevice().ScramblingKey(), module->Key());
     }
 
     void cleanupTestCase() { fixture.reset(); }
@@ -75,10 +80,10 @@ private slots:
         // Command 2 restarts the module: the link notices at its next tick,
         // and the module is connected again once it is back on the bus.
         if (!VirtualBus::IsPlugged(*module)) {
-            zorvekDrv.USBRXTimerHandler();
+            TestedDevice().USBRXTimerHandler();
             VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
-            zorvekDrv.USBEnumTimerHandler();
-            QVERIFY(zorvekDrv.IsConnected());
+            TestedDevice().USBEnumTimerHandler();
+            QVERIFY(TestedDevice().IsConnected());
         }
         module->ClearReceived();
     }
@@ -125,7 +130,7 @@ private slots:
         QFETCH(quint32, period);
         QFETCH(int, direction);
         QFETCH(int, produced);
-        QCOMPARE(zorvekDrv.SetStepFrequency(frequency), produced);
+        QCOMPARE(TestedDevice().SetStepFrequency(frequency), produced);
         QCOMPARE(module->ReceivedCodes(), std::vector<int>{144});
         QCOMPARE(LE32At(LastReceived().report, 21), period);
         QCOMPARE(int(LastReceived().report[25]), direction);
@@ -157,12 +162,12 @@ private slots:
             pwm.DutyA = dutyA;
             pwm.DutyB = dutyB;
         });
-        zorvekDrv.CalcPWMSettings();
-        QCOMPARE(zorvekDrv.PWM().Period, periodMember);
-        QCOMPARE(zorvekDrv.PWM().ActualFrequency, actual);
+        TestedDevice().CalcPWMSettings();
+        QCOMPARE(TestedDevice().PWM().Period, periodMember);
+        QCOMPARE(TestedDevice().PWM().ActualFrequency, actual);
         QVERIFY(module->Received().empty()); // computing sends nothing
 
-        zorvekDrv.WritePWM();
+        TestedDevice().WritePWM();
         QCOMPARE(module->ReceivedCodes(), std::vector<int>{176});
         const auto& report = LastReceived().report;
         QCOMPARE(LE32At(report, 21), quint32(periodMember));
@@ -184,11 +189,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         // Leave junk in the payload first: the name command clears it.
-        zorvekDrv.SetStepFrequency(-12345);
+        TestedDevice().SetStepFrequency(-12345);
         module->ClearReceived();
         const int logBefore = DeviceFixture::LogCount();
 
-        zorvekDrv.SetDriverName(name);
+        TestedDevice().SetDriverName(name);
         QCOMPARE(module->ReceivedCodes(), std::vector<int>{192});
         const auto& report = LastReceived().report;
         for (int position = 3; position <= 63; ++position) {
@@ -196,7 +201,7 @@ private slots:
             const int expected = index < bytes.size() ? quint8(bytes[index]) : 0;
             QCOMPARE(int(report[position]), expected);
         }
-        QCOMPARE(zorvekDrv.DriverSettings().DriverName, name);
+        QCOMPARE(TestedDevice().DriverSettings().DriverName, name);
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore),
                  QStringList{"Changing device custom name to: " + name});
     }
@@ -220,7 +225,7 @@ private slots:
             s.AutoRunMode = true;
         });
 
-        zorvekDrv.WriteTrajectory();
+        TestedDevice().WriteTrajectory();
         QCOMPARE(module->ReceivedCodes(), std::vector<int>{177});
         const auto& report = LastReceived().report;
         QCOMPARE(int(report[3]), 0x02);
@@ -239,10 +244,10 @@ private slots:
     // written, and the routine still logs its line.
     void sendWhileNotConnectedWritesNothing()
     {
-        zorvekDrv.Shutdown();
+        TestedDevice().Shutdown();
         fixture->AttachLogger();
         const int logBefore = DeviceFixture::LogCount();
-        zorvekDrv.StopTrajectory();
+        TestedDevice().StopTrajectory();
         QVERIFY(module->Received().empty());
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore), QStringList{"Stop trajectory..."});
     }

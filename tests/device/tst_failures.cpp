@@ -1,5 +1,6 @@
 #include "devicetestsupport.h"
 #include "messageboxprompt.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QAbstractButton>
@@ -50,7 +51,7 @@ private slots:
     {
         fixture = std::make_unique<DeviceFixture>();
         prompt.shown.clear();
-        zorvekDrv.SetPrompt(&prompt);
+        TestedDevice().SetPrompt(&prompt);
     }
 
     void cleanup() { fixture.reset(); }
@@ -58,9 +59,10 @@ private slots:
     void exceptionWhileConnecting()
     {
         VirtualBus::Plug();
-        QMetaObject::Connection thrower = connect(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable,
-                                                  [] { throw std::runtime_error("handler"); });
-        zorvekDrv.USBEnumTimerHandler();
+        QMetaObject::Connection thrower =
+            connect(&TestedDevice(), &ZorvekDRV::newDriverInfoAvailable,
+                    [] { throw std::runtime_error("handler"); });
+        TestedDevice().USBEnumTimerHandler();
         disconnect(thrower);
         const QString text = "Unexpected error occured while connecting to a device. Please try "
                              "reconnecting device.";
@@ -68,37 +70,38 @@ private slots:
                  QStringList{"information: Error connecting Zorvek device | " + text});
         QCOMPARE(DeviceFixture::LogLines().last(), text);
         // What was done before the exception remains: the module is open.
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().IsConnected());
     }
 
     void exceptionInTheReceiveTick()
     {
         VirtualModule& module = DeviceFixture::PlugAndConnect();
-        zorvekDrv.USBRXTimerHandler();
-        QVERIFY(zorvekDrv.IsReceiving());
+        TestedDevice().USBRXTimerHandler();
+        QVERIFY(TestedDevice().IsReceiving());
         VirtualBus::AdvanceClock(10);
-        zorvekDrv.SetBusy(true);
-        QMetaObject::Connection thrower = connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable,
+        TestedDevice().SetBusy(true);
+        QMetaObject::Connection thrower = connect(&TestedDevice(), &ZorvekDRV::newRTDataAvailable,
                                                   [] { throw std::runtime_error("handler"); });
-        zorvekDrv.USBRXTimerHandler();
+        TestedDevice().USBRXTimerHandler();
         disconnect(thrower);
         const QString text = "Unexpected error occured while pull-reading from a device. Please "
                              "try reconnecting device.";
         QCOMPARE(prompt.shown, QStringList{"information: Error reading Zorvek device | " + text});
         QCOMPARE(DeviceFixture::LogLines().last(), text);
-        QVERIFY(!zorvekDrv.IsReceiving());
-        QVERIFY(!zorvekDrv.IsBusy());
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsReceiving());
+        QVERIFY(!TestedDevice().IsBusy());
+        QVERIFY(TestedDevice().IsConnected());
         QVERIFY(module.IsStreaming());
     }
 
     void withoutPromptOnlyTheLogLine()
     {
-        zorvekDrv.SetPrompt(nullptr);
+        TestedDevice().SetPrompt(nullptr);
         VirtualBus::Plug();
-        QMetaObject::Connection thrower = connect(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable,
-                                                  [] { throw std::runtime_error("handler"); });
-        zorvekDrv.USBEnumTimerHandler();
+        QMetaObject::Connection thrower =
+            connect(&TestedDevice(), &ZorvekDRV::newDriverInfoAvailable,
+                    [] { throw std::runtime_error("handler"); });
+        TestedDevice().USBEnumTimerHandler();
         disconnect(thrower);
         QVERIFY(DeviceFixture::LogLines().last().startsWith("Unexpected error occured while "
                                                             "connecting to a device."));

@@ -1,5 +1,6 @@
 #include "devicetestsupport.h"
 #include "recordedits.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QSignalSpy>
@@ -45,15 +46,15 @@ private slots:
 
     void startWithoutModuleLogsNothing()
     {
-        zorvekDrv.USBEnumTimerHandler();
-        zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(!zorvekDrv.IsConnected());
+        TestedDevice().USBEnumTimerHandler();
+        TestedDevice().USBEnumTimerHandler();
+        QVERIFY(!TestedDevice().IsConnected());
         QVERIFY(DeviceFixture::LogLines().isEmpty());
     }
 
     void connectSequence()
     {
-        QSignalSpy infoSpy(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable);
+        QSignalSpy infoSpy(&TestedDevice(), &ZorvekDRV::newDriverInfoAvailable);
         VirtualModule& module = DeviceFixture::PlugAndConnect();
 
         QStringList expected = HandshakeLines(module);
@@ -63,11 +64,11 @@ private slots:
         // The request goes out plain (no key yet); everything after it is scrambled.
         QVERIFY(!module.Received().front().scrambled);
         QVERIFY(module.Received().back().scrambled);
-        QVERIFY(zorvekDrv.IsConnected());
-        QCOMPARE(zorvekDrv.ScramblingKey(), module.Key());
-        QCOMPARE(zorvekDrv.DeviceInfo().SerialText, Serial(module));
-        QVERIFY(zorvekDrv.IsReceiving());
-        QVERIFY(!zorvekDrv.IsBusy());
+        QVERIFY(TestedDevice().IsConnected());
+        QCOMPARE(TestedDevice().ScramblingKey(), module.Key());
+        QCOMPARE(TestedDevice().DeviceInfo().SerialText, Serial(module));
+        QVERIFY(TestedDevice().IsReceiving());
+        QVERIFY(!TestedDevice().IsBusy());
         QCOMPARE(infoSpy.count(), 2); // on opening and at the end of the exchange
         QVERIFY(module.IsStreaming());
     }
@@ -77,24 +78,24 @@ private slots:
         VirtualModule::Config config;
         config.name = "Axis X";
         VirtualModule& module = DeviceFixture::PlugAndConnect(config);
-        zorvekDrv.USBRXTimerHandler(); // the replies of the handshake
+        TestedDevice().USBRXTimerHandler(); // the replies of the handshake
         RecordEdits::DriverSettings([](DriverSettingsRecord& s) { s.DriverName.clear(); });
-        zorvekDrv.GetDriverName();
+        TestedDevice().GetDriverName();
         module.LiveValues().position = -2;
         module.LiveValues().mode = DriverMode::trajectory;
         VirtualBus::AdvanceClock(10);
 
-        QSignalSpy rtSpy(&zorvekDrv, &ZorvekDRV::newRTDataAvailable);
-        QSignalSpy valuesSpy(&zorvekDrv, &ZorvekDRV::newDriverValuesAvailable);
+        QSignalSpy rtSpy(&TestedDevice(), &ZorvekDRV::newRTDataAvailable);
+        QSignalSpy valuesSpy(&TestedDevice(), &ZorvekDRV::newDriverValuesAvailable);
         const int logBefore = DeviceFixture::LogCount();
-        zorvekDrv.USBRXTimerHandler();
+        TestedDevice().USBRXTimerHandler();
 
         // Two name replies (193 goes twice), then the real-time report.
         QCOMPARE(valuesSpy.count(), 2);
         QCOMPARE(rtSpy.count(), 1);
-        QCOMPARE(zorvekDrv.DriverSettings().DriverName, QString("Axis X"));
-        QCOMPARE(zorvekDrv.RTData().CurrentPosition, -2);
-        QCOMPARE(zorvekDrv.RTData().DriverMode, int(DriverMode::trajectory));
+        QCOMPARE(TestedDevice().DriverSettings().DriverName, QString("Axis X"));
+        QCOMPARE(TestedDevice().RTData().CurrentPosition, -2);
+        QCOMPARE(TestedDevice().RTData().DriverMode, int(DriverMode::trajectory));
         const QStringList oneName = {"Device HID read OK (64 bytes).", "Device name: Axis X"};
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore), oneName + oneName);
     }
@@ -106,7 +107,7 @@ private slots:
         module.ClearReceived();
         const int logBefore = DeviceFixture::LogCount();
         for (int tick = 0; tick < 3; ++tick)
-            zorvekDrv.USBEnumTimerHandler();
+            TestedDevice().USBEnumTimerHandler();
         QVERIFY(DeviceFixture::LogLinesFrom(logBefore).isEmpty());
         QCOMPARE(VirtualBus::OpenHandles(module), 1);
         QCOMPARE(VirtualBus::OpenHandles(second), 0);
@@ -118,9 +119,9 @@ private slots:
     // free: a values write hears "no module", not "busy".
     void deviceInfoWithoutModuleLeavesTheLinkFree()
     {
-        QVERIFY(!zorvekDrv.IsConnected());
-        zorvekDrv.GetDeviceInfo();
-        QVERIFY(!zorvekDrv.IsBusy());
+        QVERIFY(!TestedDevice().IsConnected());
+        TestedDevice().GetDeviceInfo();
+        QVERIFY(!TestedDevice().IsBusy());
         RecordEdits::DriverSettings([&](DriverSettingsRecord& s) {
             s.StepMode = 3;
             s.PredriverSpeed = 1;
@@ -128,39 +129,40 @@ private slots:
             s.I2CAddress = 0x10;
             s.ModbusConfig = 0;
         });
-        QCOMPARE(zorvekDrv.WriteDriverValues(SettingsLimits()), ZorvekDRV::ValuesWrite::NoModule);
+        QCOMPARE(TestedDevice().WriteDriverValues(SettingsLimits()),
+                 ZorvekDRV::ValuesWrite::NoModule);
     }
 
     void unplugWhileStreamingAndReplug()
     {
         VirtualModule& module = DeviceFixture::PlugAndConnect();
         VirtualBus::AdvanceClock(40); // past the filter's warm-up
-        zorvekDrv.USBRXTimerHandler();
-        QVERIFY(zorvekDrv.RTData().Voltage > 8.0);
-        const double filtered = zorvekDrv.RTData().FilteredVoltage;
-        QCOMPARE(filtered, zorvekDrv.RTData().Voltage);
+        TestedDevice().USBRXTimerHandler();
+        QVERIFY(TestedDevice().RTData().Voltage > 8.0);
+        const double filtered = TestedDevice().RTData().FilteredVoltage;
+        QCOMPARE(filtered, TestedDevice().RTData().Voltage);
 
         VirtualBus::Unplug(module);
-        QSignalSpy infoSpy(&zorvekDrv, &ZorvekDRV::newDriverInfoAvailable);
-        QSignalSpy rtSpy(&zorvekDrv, &ZorvekDRV::newRTDataAvailable);
+        QSignalSpy infoSpy(&TestedDevice(), &ZorvekDRV::newDriverInfoAvailable);
+        QSignalSpy rtSpy(&TestedDevice(), &ZorvekDRV::newRTDataAvailable);
         int logBefore = DeviceFixture::LogCount();
-        zorvekDrv.USBRXTimerHandler();
+        TestedDevice().USBRXTimerHandler();
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore),
                  (QStringList{"HID read count < 0. Disconnecting device.",
                               "Disconnecting device...", "Zorvek device disconnected!"}));
-        QVERIFY(!zorvekDrv.IsConnected());
-        QVERIFY(!zorvekDrv.IsReceiving());
-        QCOMPARE(zorvekDrv.ScramblingKey(), 0u);
-        QCOMPARE(zorvekDrv.RTData().Voltage, 0.0);
-        QCOMPARE(zorvekDrv.RTData().FilteredVoltage, filtered); // kept
+        QVERIFY(!TestedDevice().IsConnected());
+        QVERIFY(!TestedDevice().IsReceiving());
+        QCOMPARE(TestedDevice().ScramblingKey(), 0u);
+        QCOMPARE(TestedDevice().RTData().Voltage, 0.0);
+        QCOMPARE(TestedDevice().RTData().FilteredVoltage, filtered); // kept
         QCOMPARE(infoSpy.count(), 1);
         QCOMPARE(rtSpy.count(), 1);
 
-        zorvekDrv.USBEnumTimerHandler(); // gone: nothing
+        TestedDevice().USBEnumTimerHandler(); // gone: nothing
         VirtualBus::Replug(module);
         logBefore = DeviceFixture::LogCount();
-        zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.IsConnected());
+        TestedDevice().USBEnumTimerHandler();
+        QVERIFY(TestedDevice().IsConnected());
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore).mid(0, 4),
                  HandshakeLines(module).mid(0, 4));
     }
@@ -170,7 +172,7 @@ private slots:
         VirtualModule::Config config;
         VirtualModule& module = VirtualBus::Plug(config);
         module.SetSilent(true);
-        zorvekDrv.USBEnumTimerHandler();
+        TestedDevice().USBEnumTimerHandler();
 
         QCOMPARE(module.ReceivedCodes(), (std::vector<int>{1, 1, 1, 1, 160}));
         const QStringList lines = DeviceFixture::LogLines();
@@ -178,10 +180,10 @@ private slots:
         QVERIFY(error > 0);
         QCOMPARE(lines.mid(error + 1), QStringList{"Enabling real-time data stream."});
         QVERIFY(!lines.contains("Getting Zorvek driver values..."));
-        QVERIFY(zorvekDrv.IsConnected());
-        QCOMPARE(zorvekDrv.ScramblingKey(), 0u);
-        QVERIFY(zorvekDrv.IsReceiving());
-        QVERIFY(!zorvekDrv.IsBusy());
+        QVERIFY(TestedDevice().IsConnected());
+        QCOMPARE(TestedDevice().ScramblingKey(), 0u);
+        QVERIFY(TestedDevice().IsReceiving());
+        QVERIFY(!TestedDevice().IsBusy());
     }
 
     // Once the key is set every send scrambles the output report in place;
@@ -189,20 +191,20 @@ private slots:
     void deviceInfoRepeatedWithKeyAfterLostReply()
     {
         VirtualModule& module = DeviceFixture::PlugAndConnect();
-        QVERIFY(zorvekDrv.ScramblingKey() != 0);
-        zorvekDrv.USBRXTimerHandler(); // the replies of the handshake
+        QVERIFY(TestedDevice().ScramblingKey() != 0);
+        TestedDevice().USBRXTimerHandler(); // the replies of the handshake
         module.ClearReceived();
         module.DropNextReplies(1);
         const int logBefore = DeviceFixture::LogCount();
 
-        zorvekDrv.GetDeviceInfo();
+        TestedDevice().GetDeviceInfo();
         QCOMPARE(module.ReceivedCodes(), (std::vector<int>{1, 1, 129, 129, 136, 136, 193, 193}));
         for (const auto& command : module.Received())
             QVERIFY(command.scrambled);
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore),
                  (QStringList{"Getting Zorvek device info...", "Getting Zorvek driver values...",
                               "Getting Zorvek driver name..."}));
-        QVERIFY(!zorvekDrv.IsBusy());
+        QVERIFY(!TestedDevice().IsBusy());
     }
 
     void bootloaderModuleGetsNoStreamRequest()
@@ -212,8 +214,8 @@ private slots:
         VirtualModule& module = DeviceFixture::PlugAndConnect(config);
         QCOMPARE(DeviceFixture::LogLines(), HandshakeLines(module));
         QCOMPARE(module.ReceivedCodes(), (std::vector<int>{1, 129, 129, 136, 136, 193, 193}));
-        QVERIFY(zorvekDrv.DeviceInfo().BootloaderMode);
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().DeviceInfo().BootloaderMode);
+        QVERIFY(TestedDevice().IsConnected());
     }
 
     // Reports that pile up while the event loop is blocked (an exchange, a
@@ -221,11 +223,11 @@ private slots:
     void backlogIsTakenInByTheNextTick()
     {
         VirtualModule& module = DeviceFixture::PlugAndConnect();
-        zorvekDrv.USBRXTimerHandler(); // the name replies
+        TestedDevice().USBRXTimerHandler(); // the name replies
         QList<int> positions;
-        QMetaObject::Connection watch = connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, [&] {
-            positions.append(zorvekDrv.RTData().CurrentPosition);
-        });
+        QMetaObject::Connection watch =
+            connect(&TestedDevice(), &ZorvekDRV::newRTDataAvailable,
+                    [&] { positions.append(TestedDevice().RTData().CurrentPosition); });
         constexpr int backlog = 35;
         for (int i = 1; i <= backlog; ++i) {
             module.LiveValues().position = i;
@@ -233,7 +235,7 @@ private slots:
         }
         QCOMPARE(VirtualBus::PendingReports(module), backlog);
 
-        zorvekDrv.USBRXTimerHandler();
+        TestedDevice().USBRXTimerHandler();
         QList<int> expected;
         for (int i = 1; i <= backlog; ++i)
             expected.append(i);
@@ -242,7 +244,7 @@ private slots:
 
         module.LiveValues().position = 99;
         VirtualBus::AdvanceClock(10);
-        zorvekDrv.USBRXTimerHandler();
+        TestedDevice().USBRXTimerHandler();
         QCOMPARE(positions.size(), backlog + 1);
         QCOMPARE(positions.last(), 99);
         QCOMPARE(VirtualBus::PendingReports(module), 0);
@@ -252,13 +254,13 @@ private slots:
 
     void tickWithoutConnectionStopsTheTimer()
     {
-        zorvekDrv.ResumeReceiving();
-        zorvekDrv.SetBusy(true);
-        zorvekDrv.USBRXTimerHandler();
-        QVERIFY(!zorvekDrv.IsReceiving());
+        TestedDevice().ResumeReceiving();
+        TestedDevice().SetBusy(true);
+        TestedDevice().USBRXTimerHandler();
+        QVERIFY(!TestedDevice().IsReceiving());
         QCOMPARE(DeviceFixture::LogLines(),
                  QStringList{"Device disconection detected within RX handler. RX timer stopped."});
-        QVERIFY(zorvekDrv.IsBusy());
+        QVERIFY(TestedDevice().IsBusy());
     }
 
     // A second running copy of the program holds the module: it is left
@@ -269,27 +271,27 @@ private slots:
     {
         VirtualModule& module = VirtualBus::Plug();
         VirtualBus::HoldLock(module, true);
-        zorvekDrv.USBEnumTimerHandler();
+        TestedDevice().USBEnumTimerHandler();
         const QString serial = Serial(module);
         QCOMPARE(DeviceFixture::LogLines(),
                  (QStringList{"Zorvek88 device found. Serial: " + serial, "Trying to connect...",
                               "Connecting to: Zorvek88 Serial: " + serial + "...",
                               "Module is in use by another program: " + serial}));
-        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
         QCOMPARE(VirtualBus::OpenHandles(module), 0);
         QVERIFY(module.Received().empty());
 
         VirtualBus::HoldLock(module, false);
         const int logBefore = DeviceFixture::LogCount();
-        zorvekDrv.USBEnumTimerHandler();
-        zorvekDrv.USBEnumTimerHandler();
+        TestedDevice().USBEnumTimerHandler();
+        TestedDevice().USBEnumTimerHandler();
         QCOMPARE(DeviceFixture::LogCount(), logBefore);
 
         VirtualBus::Unplug(module);
-        zorvekDrv.USBEnumTimerHandler();
+        TestedDevice().USBEnumTimerHandler();
         VirtualBus::Replug(module);
-        zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.IsConnected());
+        TestedDevice().USBEnumTimerHandler();
+        QVERIFY(TestedDevice().IsConnected());
     }
 
     void modulesThatDoNotMatchAreIgnored_data()
@@ -312,8 +314,8 @@ private slots:
         config.manufacturer =
             hasManufacturer ? std::optional<std::string>(manufacturer.toStdString()) : std::nullopt;
         VirtualBus::Plug(config);
-        zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(!zorvekDrv.IsConnected());
+        TestedDevice().USBEnumTimerHandler();
+        QVERIFY(!TestedDevice().IsConnected());
         QVERIFY(DeviceFixture::LogLines().isEmpty());
     }
 };

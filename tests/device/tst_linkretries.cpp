@@ -3,6 +3,7 @@
 // tried again quietly, and is taken with the usual lines once it can be.
 
 #include "devicetestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -52,7 +53,7 @@ QStringList ConnectionLines(const VirtualModule& module)
 void Ticks(int count)
 {
     for (int tick = 0; tick < count; ++tick)
-        zorvekDrv.USBEnumTimerHandler();
+        TestedDevice().USBEnumTimerHandler();
 }
 } // namespace
 
@@ -84,13 +85,13 @@ private slots:
         Ticks(ticks);
         QCOMPARE(DeviceFixture::LogLines(), AttemptLines(module, FailedLine(module, permission)));
         QCOMPARE(VirtualBus::OpenAttempts(module), ticks);
-        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
 
         // The udev rule is in place: the next tick takes it, with the usual lines.
         VirtualBus::SetOpenFailure(module, VirtualBus::OpenFailure::none);
         const int logBefore = DeviceFixture::LogCount();
         Ticks(1);
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().IsConnected());
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore), ConnectionLines(module));
         QCOMPARE(VirtualBus::OpenHandles(module), 1);
         Ticks(5);
@@ -124,7 +125,7 @@ private slots:
         Ticks(3 * ticksPerLockRetry);
         QCOMPARE(DeviceFixture::LogLines(),
                  AttemptLines(module, FailedLine(module, true)) + QStringList{InUseLine(module)});
-        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
         QCOMPARE(VirtualBus::OpenHandles(module), 0);
     }
 
@@ -146,10 +147,10 @@ private slots:
         VirtualBus::HoldLock(module, false);
         const int logBefore = DeviceFixture::LogCount();
         Ticks(ticksPerLockRetry - 1);
-        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
         QCOMPARE(DeviceFixture::LogCount(), logBefore);
         Ticks(1);
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().IsConnected());
         QCOMPARE(DeviceFixture::LogLinesFrom(logBefore), ConnectionLines(module));
         QCOMPARE(module.ReceivedCodes().front(), int(Command::getDeviceInfo));
     }
@@ -168,7 +169,7 @@ private slots:
 
         VirtualModule& free = VirtualBus::Plug();
         Ticks(1);
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().IsConnected());
         QCOMPARE(VirtualBus::OpenHandles(free), 1);
         QCOMPARE(DeviceFixture::LogLinesFrom(before.size()), ConnectionLines(free));
 

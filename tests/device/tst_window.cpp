@@ -1,10 +1,13 @@
+#include "control/modulecontroller.h"
 #include "devicetestsupport.h"
 #include "mainwindow.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 #include "ui_mainwindow.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -23,19 +26,21 @@ private slots:
     void init() { fixture = std::make_unique<DeviceFixture>(); }
     void cleanup() { fixture.reset(); }
 
+    // Each window has a device object of its own, which goes with it.
     void windowAttachesAndDetaches()
     {
         for (int round = 0; round < 2; ++round) {
             auto window = std::make_unique<MainWindow>(nullptr);
-            QCOMPARE(zorvekDrv.AttachedLogger(), window->logger);
-            QVERIFY(zorvekDrv.AttachedPrompt() != nullptr);
-            QVERIFY(zorvekDrv.IsWatchingBus());
-            QCOMPARE(zorvekDrv.BusWatchIntervalMs(), ZorvekDRV::enumPeriodMs);
-            QVERIFY(!zorvekDrv.IsReceiving());
+            ZorvekDRV& device = window->Controller().Device();
+            QVERIFY(&device != &TestedDevice());
+            QCOMPARE(device.AttachedLogger(), window->logger);
+            QVERIFY(device.AttachedPrompt() != nullptr);
+            QVERIFY(device.IsWatchingBus());
+            QCOMPARE(device.BusWatchIntervalMs(), ZorvekDRV::enumPeriodMs);
+            QVERIFY(!device.IsReceiving());
+            const QPointer<ZorvekDRV> held(&device);
             window.reset();
-            QVERIFY(!zorvekDrv.IsWatchingBus());
-            QVERIFY(zorvekDrv.AttachedLogger() == nullptr);
-            QVERIFY(zorvekDrv.AttachedPrompt() == nullptr);
+            QVERIFY(held.isNull());
         }
     }
 
@@ -46,11 +51,11 @@ private slots:
         VirtualModule& module = VirtualBus::Plug();
         VirtualBus::SetManualClock(false);
         auto window = std::make_unique<MainWindow>(nullptr);
+        UseTestedDevice(window->Controller().Device());
         QTRY_VERIFY_WITH_TIMEOUT(module.IsStreaming(), 5000);
-        QVERIFY(zorvekDrv.IsConnected());
-        QTRY_VERIFY_WITH_TIMEOUT(zorvekDrv.RTData().PowerOK, 5000);
+        QVERIFY(TestedDevice().IsConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(TestedDevice().RTData().PowerOK, 5000);
         window.reset();
-        QVERIFY(!zorvekDrv.IsConnected());
         QCOMPARE(VirtualBus::OpenHandles(module), 0);
     }
 
@@ -70,11 +75,12 @@ private slots:
         VirtualModule& module = VirtualBus::Plug();
         module.LiveValues().mode = std::uint8_t(mode);
         auto window = std::make_unique<MainWindow>(nullptr);
-        zorvekDrv.StopWatchingBus(); // the test drives the ticks itself
-        zorvekDrv.USBEnumTimerHandler();
+        UseTestedDevice(window->Controller().Device());
+        TestedDevice().StopWatchingBus(); // the test drives the ticks itself
+        TestedDevice().USBEnumTimerHandler();
         VirtualBus::AdvanceClock(10);
-        zorvekDrv.USBRXTimerHandler();
-        QCOMPARE(zorvekDrv.RTData().DriverMode, mode);
+        TestedDevice().USBRXTimerHandler();
+        QCOMPARE(TestedDevice().RTData().DriverMode, mode);
         module.ClearReceived();
 
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

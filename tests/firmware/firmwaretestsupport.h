@@ -4,6 +4,7 @@
 #include "firmware/firmwareimage.h"
 #include "firmware/firmwareupdater.h"
 #include "messageboxprompt.h"
+#include "testeddevice.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,12 +18,12 @@ class FirmwareFixture : public DeviceFixture
 public:
     FirmwareFixture()
     {
-        FirmwareUpdater::Install(zorvekDrv);
-        zorvekDrv.SetPrompt(&prompt);
-        zorvekDrv.ForgetModules();
+        FirmwareUpdater::Install(TestedDevice());
+        TestedDevice().SetPrompt(&prompt);
+        TestedDevice().ForgetModules();
     }
 
-    ~FirmwareFixture() { zorvekDrv.ForgetModules(); }
+    ~FirmwareFixture() { TestedDevice().ForgetModules(); }
 
     // A module of the given program, signature and application version.
     static VirtualModule::Config ModuleConfig(bool bootloader, bool signatureValid,
@@ -42,10 +43,10 @@ public:
     // receive tick.
     static void RestartAndReconnect()
     {
-        if (zorvekDrv.IsConnected())
-            zorvekDrv.USBRXTimerHandler();
+        if (TestedDevice().IsConnected())
+            TestedDevice().USBRXTimerHandler();
         VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
-        zorvekDrv.USBEnumTimerHandler();
+        TestedDevice().USBEnumTimerHandler();
     }
 
     static const unsigned char* Image()

@@ -3,6 +3,7 @@
 #include "firmwaretestsupport.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -37,14 +38,9 @@ private slots:
     void init()
     {
         fixture = std::make_unique<DeviceFixture>();
-        QVERIFY(!zorvekDrv.HasDeviceInfoCheck());
+        QVERIFY(!TestedDevice().HasDeviceInfoCheck());
     }
-    void cleanup()
-    {
-        zorvekDrv.SetPrompt(nullptr);
-        fixture.reset();
-        zorvekDrv.ForgetModules();
-    }
+    void cleanup() { fixture.reset(); }
 
     void everyHolderChecksTheFirmware_data()
     {
@@ -79,12 +75,15 @@ private slots:
         switch (holder) {
         case Holder::window:
             window = std::make_unique<MainWindow>(nullptr);
-            zorvekDrv.USBEnumTimerHandler();
+            UseTestedDevice(window->Controller().Device());
+            UseTestedDevice(window->Controller().Device());
+            TestedDevice().USBEnumTimerHandler();
             break;
         case Holder::commandLine: {
             // The session answers the question itself, as the options agreed
             // (--update-firmware --yes): no box is shown.
             session = std::make_unique<ModuleSession>(&prompt);
+            UseTestedDevice(session->Controller().Device());
             session->SetAgreeToUpdate(agreed);
             // The session waits on the real clock, as the command line does.
             VirtualBus::SetManualClock(false);
@@ -95,9 +94,10 @@ private slots:
             break;
         }
         case Holder::bareController:
-            controller = std::make_unique<ModuleController>(zorvekDrv);
+            controller = std::make_unique<ModuleController>();
+            UseTestedDevice(controller->Device());
             controller->SetPrompt(&prompt);
-            zorvekDrv.USBEnumTimerHandler();
+            TestedDevice().USBEnumTimerHandler();
             break;
         }
 
@@ -115,10 +115,10 @@ private slots:
         if (agreed) {
             // The restart is the first thing sent after the identity.
             QCOMPARE(codes.at(1), int(Command::restartDevice));
-            QCOMPARE(zorvekDrv.RememberedSerial(), serial);
+            QCOMPARE(TestedDevice().RememberedSerial(), serial);
         } else {
-            QVERIFY(zorvekDrv.RememberedSerial().isEmpty());
-            QVERIFY(zorvekDrv.IsConnected());
+            QVERIFY(TestedDevice().RememberedSerial().isEmpty());
+            QVERIFY(TestedDevice().IsConnected());
         }
         QCOMPARE(VirtualBus::IsPlugged(module), !agreed);
     }
@@ -127,16 +127,17 @@ private slots:
     void requestedDeviceInfoIsCheckedToo()
     {
         MessageBoxPrompt prompt;
-        ModuleController controller(zorvekDrv);
+        ModuleController controller;
+        UseTestedDevice(controller.Device());
         controller.SetPrompt(&prompt);
         VirtualBus::Plug(FirmwareFixture::ModuleConfig(false, true, 0x19));
         ModalAnswerer answerer(QDialogButtonBox::Cancel);
-        zorvekDrv.USBEnumTimerHandler();
+        TestedDevice().USBEnumTimerHandler();
         QCOMPARE(answerer.seen().count, 1);
         controller.RequestDeviceInfo();
         QCOMPARE(answerer.seen().count, 2);
         QCOMPARE(answerer.seen().text, restartText);
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().IsConnected());
     }
 
     // A script that closes its module and opens it again: the new

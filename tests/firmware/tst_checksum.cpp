@@ -1,5 +1,6 @@
 #include "firmware/imagelayout.h"
 #include "firmwaretestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QSet>
@@ -31,10 +32,11 @@ private slots:
         QFETCH(QByteArray, sector);
         QFETCH(quint32, checksum);
         QByteArray image(ModuleFlash::imageBytes, '\x5A');
+        ZorvekDRV device;
         for (int s : {0, 5, ModuleFlash::lastSector}) {
             image.replace(s * ModuleFlash::sectorBytes, sector.size(), sector);
             const auto* flash = reinterpret_cast<const unsigned char*>(image.constData());
-            QCOMPARE(FirmwareUpdater(zorvekDrv).CalculateCRC(s, flash), checksum);
+            QCOMPARE(FirmwareUpdater(device).CalculateCRC(s, flash), checksum);
         }
     }
 
@@ -63,7 +65,8 @@ private slots:
         const int sector3 = 3 * ModuleFlash::sectorBytes;
         swapped.replace(sector3, piece, image.mid(sector3 + piece, piece));
         swapped.replace(sector3 + piece, piece, image.mid(sector3, piece));
-        FirmwareUpdater updater(zorvekDrv);
+        ZorvekDRV device;
+        FirmwareUpdater updater(device);
         QVERIFY(updater.CalculateCRC(3, FirmwareFixture::Image()) !=
                 updater.CalculateCRC(3, reinterpret_cast<const unsigned char*>(swapped.data())));
     }

@@ -1,5 +1,6 @@
 #include "firmwaretestsupport.h"
 #include "modalanswerer.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -88,8 +89,8 @@ private slots:
         config.serial = otherSerialBytes;
         VirtualModule& other = FirmwareFixture::PlugAndConnect(config);
         VirtualBus::Unplug(other);
-        QCOMPARE(zorvekDrv.RememberedSerial(), otherSerial);
-        QVERIFY(!zorvekDrv.IsConnected());
+        QCOMPARE(TestedDevice().RememberedSerial(), otherSerial);
+        QVERIFY(!TestedDevice().IsConnected());
     }
 
     void rows()
@@ -109,7 +110,8 @@ private slots:
         ModalAnswerer answerer(static_cast<QDialogButtonBox::StandardButton>(answer));
         VirtualModule& module = FirmwareFixture::PlugAndConnect(FirmwareFixture::ModuleConfig(
             bootloader, signatureValid, static_cast<quint8>(versionMinor)));
-        QVERIFY(zorvekDrv.DeviceInfo().SerialText == QString::fromStdString(module.SerialText()));
+        QVERIFY(TestedDevice().DeviceInfo().SerialText ==
+                QString::fromStdString(module.SerialText()));
 
         // The question the operator saw, and its text in the log after the answer.
         QCOMPARE(answerer.seen().count, title.isEmpty() ? 0 : 1);
@@ -127,23 +129,24 @@ private slots:
         QCOMPARE(FirmwareFixture::Count(codes, Command::restartDevice), restarted ? 1 : 0);
         // A restarted module has left the bus, and the link has noticed.
         QCOMPARE(VirtualBus::IsPlugged(module), !restarted);
-        QCOMPARE(zorvekDrv.IsConnected(), !restarted);
+        QCOMPARE(TestedDevice().IsConnected(), !restarted);
 
         switch (remembered) {
         case Remembered::Unchanged:
-            QCOMPARE(zorvekDrv.RememberedSerial(), otherSerial);
+            QCOMPARE(TestedDevice().RememberedSerial(), otherSerial);
             break;
         case Remembered::Emptied:
-            QVERIFY(zorvekDrv.RememberedSerial().isEmpty());
+            QVERIFY(TestedDevice().RememberedSerial().isEmpty());
             break;
         case Remembered::ThisModule:
-            QCOMPARE(zorvekDrv.RememberedSerial(), QString::fromStdString(module.SerialText()));
+            QCOMPARE(TestedDevice().RememberedSerial(),
+                     QString::fromStdString(module.SerialText()));
             break;
         }
         if (updated) {
             FirmwareFixture::RestartAndReconnect();
-            QVERIFY(!zorvekDrv.DeviceInfo().BootloaderMode);
-            QVERIFY(zorvekDrv.DeviceInfo().FirmwareCurrent);
+            QVERIFY(!TestedDevice().DeviceInfo().BootloaderMode);
+            QVERIFY(TestedDevice().DeviceInfo().FirmwareCurrent);
         }
     }
 };

@@ -1,5 +1,7 @@
+#include "control/modulecontroller.h"
 #include "firmwaretestsupport.h"
 #include "mainwindow.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QPlainTextEdit>
@@ -24,15 +26,14 @@ private:
 private slots:
     void init()
     {
-        zorvekDrv.Shutdown();
-        zorvekDrv.ForgetModules();
         VirtualBus::Reset();
         VirtualBus::SetManualClock(true);
         window = std::make_unique<MainWindow>(nullptr);
+        UseTestedDevice(window->Controller().Device());
         module = &VirtualBus::Plug(
             FirmwareFixture::ModuleConfig(true, true, ModuleIdentity::firmwareVersionMinor));
-        zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.IsConnected());
+        TestedDevice().USBEnumTimerHandler();
+        QVERIFY(TestedDevice().IsConnected());
         module->ClearReceived();
     }
 
@@ -51,7 +52,7 @@ private slots:
 
         QList<int> shown;
         QObject context;
-        QObject::connect(&zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, &context,
+        QObject::connect(&TestedDevice(), &ZorvekDRV::newFWProgressValueAvailable, &context,
                          [&] { shown.append(bar->value()); });
         Button("btnFullUpdate")->click();
 
@@ -63,11 +64,11 @@ private slots:
         QCOMPARE(FirmwareFixture::Count(module->ReceivedCodes(), Command::writeSignature), 1);
 
         // The link notices the restart, and the module returns with the new firmware.
-        QTRY_VERIFY(!zorvekDrv.IsConnected());
+        QTRY_VERIFY(!TestedDevice().IsConnected());
         VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
-        QTRY_VERIFY(zorvekDrv.IsConnected());
-        QVERIFY(!zorvekDrv.DeviceInfo().BootloaderMode);
-        QVERIFY(zorvekDrv.DeviceInfo().FirmwareCurrent);
+        QTRY_VERIFY(TestedDevice().IsConnected());
+        QVERIFY(!TestedDevice().DeviceInfo().BootloaderMode);
+        QVERIFY(TestedDevice().DeviceInfo().FirmwareCurrent);
     }
 
     void restartButton()
@@ -86,7 +87,7 @@ private slots:
         QVERIFY(!codes.empty());
         QCOMPARE(codes.front(), int(Command::getDeviceInfo));
         QVERIFY(LogPane().contains("Getting Zorvek device info..."));
-        QVERIFY(zorvekDrv.DeviceInfo().BootloaderMode);
+        QVERIFY(TestedDevice().DeviceInfo().BootloaderMode);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "firmwaretestsupport.h"
 #include "modalanswerer.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QSignalSpy>
@@ -70,26 +71,26 @@ private slots:
         VirtualModule& module =
             FirmwareFixture::PlugAndConnect(FirmwareFixture::ModuleConfig(false, true, 0x19));
         QCOMPARE(answerer.seen().count, 1);
-        QCOMPARE(zorvekDrv.RememberedSerial(), QString::fromStdString(module.SerialText()));
+        QCOMPARE(TestedDevice().RememberedSerial(), QString::fromStdString(module.SerialText()));
         QVERIFY(!VirtualBus::IsPlugged(module));
-        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
 
         const int before = FirmwareFixture::LogLines().size();
         FirmwareFixture::RestartAndReconnect();
-        QVERIFY(zorvekDrv.DeviceInfo().BootloaderMode);
-        QVERIFY(zorvekDrv.DeviceInfo().SignatureValid);
+        QVERIFY(TestedDevice().DeviceInfo().BootloaderMode);
+        QVERIFY(TestedDevice().DeviceInfo().SignatureValid);
         QCOMPARE(answerer.seen().count, 1);
-        QVERIFY(zorvekDrv.RememberedSerial().isEmpty());
+        QVERIFY(TestedDevice().RememberedSerial().isEmpty());
         const QStringList lines = FirmwareFixture::LogLinesFrom(before);
         QVERIFY(lines.contains("All CRCs OK."));
         QVERIFY(lines.contains("Writing signature."));
 
         FirmwareFixture::RestartAndReconnect();
-        QVERIFY(zorvekDrv.IsConnected());
-        QVERIFY(!zorvekDrv.DeviceInfo().BootloaderMode);
-        QCOMPARE(zorvekDrv.DeviceInfo().AppVersionHigh, quint8(0x01));
-        QCOMPARE(zorvekDrv.DeviceInfo().AppVersionLow, quint8(0x21));
-        QVERIFY(zorvekDrv.DeviceInfo().FirmwareCurrent);
+        QVERIFY(TestedDevice().IsConnected());
+        QVERIFY(!TestedDevice().DeviceInfo().BootloaderMode);
+        QCOMPARE(TestedDevice().DeviceInfo().AppVersionHigh, quint8(0x01));
+        QCOMPARE(TestedDevice().DeviceInfo().AppVersionLow, quint8(0x21));
+        QVERIFY(TestedDevice().DeviceInfo().FirmwareCurrent);
         QCOMPARE(answerer.seen().count, 1);
         QVERIFY(module.IsStreaming());
     }
@@ -106,20 +107,20 @@ private slots:
         bool announcedBeforeSend = true;
         QObject context;
         QObject::connect(
-            &zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable, &context, [&](int value) {
+            &TestedDevice(), &ZorvekDRV::newFWProgressValueAvailable, &context, [&](int value) {
                 progress.append(value);
                 const auto& received = module.Received();
                 const int sent = static_cast<int>(received.size());
                 // Six erases, then one write per earlier value.
                 announcedBeforeSend = announcedBeforeSend && sent == 6 + progress.size() - 1;
             });
-        FirmwareUpdater(zorvekDrv).FullUpdate();
+        FirmwareUpdater(TestedDevice()).FullUpdate();
 
         QCOMPARE(FirmwareFixture::LogLinesFrom(before), UpdateLines(AllChecksumsOk())
                                                             << "All CRCs OK."
                                                             << "Writing signature."
                                                             << "Restarting device...");
-        QVERIFY(!zorvekDrv.IsReceiving());
+        QVERIFY(!TestedDevice().IsReceiving());
 
         // Erase 7 down to 2, the writes, six checksum reads, signature, restart.
         const auto& received = module.Received();
@@ -203,7 +204,7 @@ private slots:
         }
         module.ClearReceived();
         const int before = FirmwareFixture::LogLines().size();
-        FirmwareUpdater(zorvekDrv).FullUpdate();
+        FirmwareUpdater(TestedDevice()).FullUpdate();
 
         QStringList expected = UpdateLines(checksumLines);
         if (signs)
@@ -224,9 +225,9 @@ private slots:
         QCOMPARE(VirtualBus::IsPlugged(module), !signs);
         if (!signs) {
             ModalAnswerer answerer(QDialogButtonBox::Cancel);
-            zorvekDrv.RestartDevice();
+            TestedDevice().RestartDevice();
             FirmwareFixture::RestartAndReconnect();
-            QVERIFY(zorvekDrv.DeviceInfo().BootloaderMode);
+            QVERIFY(TestedDevice().DeviceInfo().BootloaderMode);
             QCOMPARE(answerer.seen().title, QString("Device firmware corruption detected."));
         }
     }
@@ -237,7 +238,7 @@ private slots:
         module.UnplugAfterWrites(100);
         module.ClearReceived();
         const int before = FirmwareFixture::LogLines().size();
-        FirmwareUpdater(zorvekDrv).FullUpdate();
+        FirmwareUpdater(TestedDevice()).FullUpdate();
 
         QCOMPARE(FirmwareFixture::LogLinesFrom(before),
                  QStringList({"Starting full update...", "Erasing sectors...", "Erasing done!",
@@ -248,13 +249,13 @@ private slots:
         QCOMPARE(FirmwareFixture::Count(codes, Command::writeSubsector), 100);
         QCOMPARE(FirmwareFixture::Count(codes, Command::readSectorChecksum), 0);
         QCOMPARE(FirmwareFixture::Count(codes, Command::writeSignature), 0);
-        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
     }
 
     void withoutModule()
     {
-        QSignalSpy progress(&zorvekDrv, &ZorvekDRV::newFWProgressValueAvailable);
-        FirmwareUpdater(zorvekDrv).FullUpdate();
+        QSignalSpy progress(&TestedDevice(), &ZorvekDRV::newFWProgressValueAvailable);
+        FirmwareUpdater(TestedDevice()).FullUpdate();
         QCOMPARE(FirmwareFixture::LogLines(),
                  QStringList({"Starting full update...", "Erasing sectors...",
                               "Device disconnected during erase. Please reconnect device."}));

@@ -1,6 +1,8 @@
 #include "motionfixture.h"
+#include "testeddevice.h"
 
-#include "appglobals.h"
+#include "control/modulecontroller.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "sim/virtualbus.h"
 
@@ -30,7 +32,9 @@ bool MotionFixture::Start()
     QDir("release").removeRecursively();
     module = &VirtualBus::Plug();
     window = std::make_unique<MainWindow>(nullptr);
-    if (!QTest::qWaitFor([] { return zorvekDrv.IsConnected(); }, connectTimeoutMs))
+    UseTestedDevice(window->Controller().Device());
+    UseTestedDevice(window->Controller().Device());
+    if (!QTest::qWaitFor([] { return TestedDevice().IsConnected(); }, connectTimeoutMs))
         return false;
     // Let the first real-time reports in, so that RTData is the module's.
     Step(20);
@@ -38,11 +42,16 @@ bool MotionFixture::Start()
     return true;
 }
 
+ConfigurationStore& MotionFixture::Configurations()
+{
+    return *window->Controller().Configurations();
+}
+
 void MotionFixture::Step(int ms)
 {
     for (int done = 0; done < ms; done += VirtualModule::streamPeriodUs / 1000) {
         VirtualBus::AdvanceClockUs(VirtualModule::streamPeriodUs);
-        zorvekDrv.USBRXTimerHandler();
+        TestedDevice().USBRXTimerHandler();
     }
 }
 

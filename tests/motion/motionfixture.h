@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class ConfigurationStore;
 class MainWindow;
 
 // The window connected to one virtual module on the manual clock: what the
@@ -24,6 +25,7 @@ public:
     bool Start();
 
     MainWindow& Window() { return *window; }
+    ConfigurationStore& Configurations();
     VirtualModule& Module() { return *module; }
 
     // Steps module time in stream periods and lets the receive tick take in

@@ -1,7 +1,9 @@
-#include "appglobals.h"
+#include "config/configurationstore.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "motionfixture.h"
 #include "settingsfiledialogs.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 #include "ui_mainwindow.h"
 
@@ -62,7 +64,7 @@ private slots:
         QVERIFY(fixture->Start());
         ui = fixture->Window().ui;
         // The start-up refresh took the form's values into the block.
-        const TrajectoryData& traj = zorvekDrv.Trajectory();
+        const TrajectoryData& traj = TestedDevice().Trajectory();
         QCOMPARE(traj.TargetPosition, 0);
         QCOMPARE(traj.MaxSpeed, 10000);
         QCOMPARE(traj.MaxAccel, 2000);
@@ -94,8 +96,8 @@ private slots:
         ui->sbLargeInc->setValue(5000);
         ui->sbReqSpeed->setValue(0);
         ui->sbFinPos->setValue(0);
-        zorvekDrv.SetStepFrequency(0);
-        zorvekDrv.SetHome();
+        TestedDevice().SetStepFrequency(0);
+        TestedDevice().SetHome();
         fixture->Step(20);
         fixture->ForgetCommands();
     }
@@ -124,7 +126,7 @@ private slots:
 
         QCOMPARE(ui->sbFinPos->value(), expected);
         QCOMPARE(ui->vsFinPos->value(), expected);
-        QCOMPARE(zorvekDrv.Trajectory().TargetPosition, expected);
+        QCOMPARE(TestedDevice().Trajectory().TargetPosition, expected);
         const auto sent = Trajectories();
         QVERIFY(!sent.empty());
         QCOMPARE(TargetOf(sent.back()), expected);
@@ -136,13 +138,13 @@ private slots:
         ui->sbPosLimitLower->setValue(2000);
 
         QCOMPARE(ui->sbFinPos->value(), 2000);
-        QCOMPARE(zorvekDrv.Trajectory().TargetPosition, 2000);
+        QCOMPARE(TestedDevice().Trajectory().TargetPosition, 2000);
         QCOMPARE(ui->vsFinPos->minimum(), 2000);
         QCOMPARE(TargetOf(Trajectories().back()), 2000);
 
         ui->sbPosLimitUpper->setValue(1000);
         QCOMPARE(ui->sbPosLimitUpper->value(), 2000);
-        QCOMPARE(zorvekDrv.Trajectory().PosLimitUpper, 2000);
+        QCOMPARE(TestedDevice().Trajectory().PosLimitUpper, 2000);
         QCOMPARE(ui->sbFinPos->maximum(), 2000);
     }
 
@@ -153,7 +155,7 @@ private slots:
 
         ui->cbInvDirection->setChecked(true);
 
-        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, -1000);
+        QCOMPARE(TestedDevice().Trajectory().RequestedSpeed, -1000);
         QCOMPARE(ui->lblAutoRunActualSpeed->text(), QString("AcSp: -1000"));
         QCOMPARE(ui->hsReqSpeed->value(), 1000);
         QCOMPARE(ui->sbReqSpeed->value(), 1000);
@@ -189,7 +191,7 @@ private slots:
         QCOMPARE(ui->sbReqSpeed->maximum(), maxSpeed);
         QCOMPARE(ui->hsReqSpeed->singleStep(), maxSpeed / 20);
         QCOMPARE(ui->hsReqSpeed->value(), ui->sbReqSpeed->value());
-        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, ui->sbReqSpeed->value());
+        QCOMPARE(TestedDevice().Trajectory().RequestedSpeed, ui->sbReqSpeed->value());
     }
 
     void withoutAutoUpdateOnlySendDataSends()
@@ -232,10 +234,10 @@ private slots:
         ui->sbReqSpeed->setValue(1000);
         ui->cbEnableAutoRunPosCtrl->setChecked(true);
         QVERIFY(ui->cbEnableAutoRun->isChecked());
-        QVERIFY(zorvekDrv.DriverSettings().AutoRunMode);
+        QVERIFY(TestedDevice().DriverSettings().AutoRunMode);
         fixture->Step(1000);
-        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::autoRun);
-        QCOMPARE(zorvekDrv.RTData().CurrentSpeed, 1000);
+        QCOMPARE(TestedDevice().RTData().DriverMode, DriverMode::autoRun);
+        QCOMPARE(TestedDevice().RTData().CurrentSpeed, 1000);
         fixture->ForgetCommands();
 
         ui->cbEnableAutoRunPosCtrl->setChecked(false);
@@ -251,7 +253,7 @@ private slots:
     {
         ui->cbEnableBINxButtonsPosCtrl->setChecked(true);
         QVERIFY(ui->cbEnableBINxUpDown->isChecked());
-        QVERIFY(zorvekDrv.DriverSettings().BINxButtonsMode);
+        QVERIFY(TestedDevice().DriverSettings().BINxButtonsMode);
         QCOMPARE(int(Trajectories().back().report[OutputReport::trajModeFlags]),
                  int(OutputReport::trajModeBINxButtons));
         ui->cbEnableBINxButtonsPosCtrl->setChecked(false);
@@ -264,7 +266,7 @@ private slots:
         ui->cbEnableBINxButtonsPosCtrl->setChecked(true);
         ui->btnTestBIN1->setEnabled(true); // as the constraint check does in BINx mode
         fixture->Step(20);
-        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::binxUpDown);
+        QCOMPARE(TestedDevice().RTData().DriverMode, DriverMode::binxUpDown);
         fixture->ForgetCommands();
 
         ui->btnTestBIN1->click();
@@ -274,14 +276,14 @@ private slots:
         QCOMPARE(int(sent[0].report[OutputReport::buttonNumber]), 1);
         QVERIFY(ui->pteLog->toPlainText().endsWith("Testing buttons..."));
         fixture->Step(3000);
-        QCOMPARE(zorvekDrv.RTData().CurrentPosition, -1000);
+        QCOMPARE(TestedDevice().RTData().CurrentPosition, -1000);
 
         // The module's own BIN2 input does the same with BIN2's steps.
         fixture->Module().LiveValues().SetInput(InputReport::pinBIN2, true);
         fixture->Step(3000);
         fixture->Module().LiveValues().SetInput(InputReport::pinBIN2, false);
-        QCOMPARE(zorvekDrv.RTData().CurrentPosition, 0);
-        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::binxUpDown);
+        QCOMPARE(TestedDevice().RTData().CurrentPosition, 0);
+        QCOMPARE(TestedDevice().RTData().DriverMode, DriverMode::binxUpDown);
     }
 
     // However often nested refreshes resumed the fan-in, one change of a
@@ -367,7 +369,7 @@ private slots:
         QCOMPARE(ui->vsFinPos->minimum(), 200000);
         fixture->ForgetCommands();
         ui->btnSmallInc->click();
-        QCOMPARE(zorvekDrv.Trajectory().PosLimitLower, 200000);
+        QCOMPARE(TestedDevice().Trajectory().PosLimitLower, 200000);
         QCOMPARE(TargetOf(Trajectories().back()), 201000);
         ui->cbConfigurations->setCurrentIndex(0);
     }
@@ -393,11 +395,11 @@ private slots:
         QDir().mkpath("files");
         const QString file = QDir("files").absoluteFilePath("speed.zvs");
         const QString saved = QDir("files").absoluteFilePath("saved.zvs");
-        const TrajectoryData storedBefore = trajectoryBlocks[1];
+        const TrajectoryData storedBefore = fixture->Configurations().Block(1);
         ui->sbVmax->setValue(50000);
         ui->sbReqSpeed->setValue(30000);
         QCOMPARE(ui->hsReqSpeed->value(), 30000);
-        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, 30000);
+        QCOMPARE(TestedDevice().Trajectory().RequestedSpeed, 30000);
 
         if (load == "module") {
             QCOMPARE(fixture->Module().Configuration().storedOtherSettings.maxSpeed, maxSpeed);
@@ -412,18 +414,18 @@ private slots:
                                                           const QString&) { return file; };
             ui->pbLoadSettings->click();
         } else {
-            TrajectoryData stored = zorvekDrv.Trajectory();
+            TrajectoryData stored = TestedDevice().Trajectory();
             stored.MaxSpeed = maxSpeed;
             stored.RequestedSpeed = -30000;
             stored.AutoRunInvertDirection = true;
-            trajectoryBlocks[1] = stored;
+            fixture->Configurations().SetBlock(1, stored);
             ui->cbConfigurations->setCurrentIndex(1);
         }
 
         QCOMPARE(ui->sbVmax->value(), maxSpeed);
         QCOMPARE(ui->hsReqSpeed->value(), maxSpeed);
         QCOMPARE(ui->sbReqSpeed->value(), maxSpeed);
-        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, held);
+        QCOMPARE(TestedDevice().Trajectory().RequestedSpeed, held);
         QCOMPARE(ui->lblAutoRunActualSpeed->text(), "AcSp: " + QString::number(held));
 
         fixture->ForgetCommands();
@@ -440,7 +442,7 @@ private slots:
         QCOMPARE(written.value("TrajectorySettings/MaxSpeed").toInt(), maxSpeed);
         QCOMPARE(written.value("TrajectorySettings/RequestedSpeed").toInt(), held);
 
-        trajectoryBlocks[1] = storedBefore;
+        fixture->Configurations().SetBlock(1, storedBefore);
         ui->cbConfigurations->setCurrentIndex(0);
     }
 
@@ -452,7 +454,7 @@ private slots:
 
         ui->sbFinPos->setValue(5000);
         fixture->Step(500);
-        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::trajectory);
+        QCOMPARE(TestedDevice().RTData().DriverMode, DriverMode::trajectory);
         PressKey(&fixture->Window(), Qt::Key_Escape);
         QCOMPARE(int(fixture->Commands(Command::stopTrajectory).size()), 1);
         QVERIFY(ui->pteLog->toPlainText().endsWith("Stop trajectory..."));
@@ -464,30 +466,30 @@ private slots:
     {
         ui->sbFinPos->setValue(5000);
         fixture->Step(1000);
-        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::trajectory);
-        QVERIFY(zorvekDrv.RTData().CurrentSpeed > 0);
-        QVERIFY(zorvekDrv.RTData().CurrentPosition > 0);
+        QCOMPARE(TestedDevice().RTData().DriverMode, DriverMode::trajectory);
+        QVERIFY(TestedDevice().RTData().CurrentSpeed > 0);
+        QVERIFY(TestedDevice().RTData().CurrentPosition > 0);
 
         fixture->Step(3000);
-        QCOMPARE(zorvekDrv.RTData().CurrentPosition, 5000);
-        QCOMPARE(zorvekDrv.RTData().CurrentSpeed, 0);
-        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::defaultStepDir);
+        QCOMPARE(TestedDevice().RTData().CurrentPosition, 5000);
+        QCOMPARE(TestedDevice().RTData().CurrentSpeed, 0);
+        QCOMPARE(TestedDevice().RTData().DriverMode, DriverMode::defaultStepDir);
     }
 
     void stopDuringAMoveStopsShort()
     {
         ui->sbFinPos->setValue(5000);
         fixture->Step(1000);
-        const qint32 atStop = zorvekDrv.RTData().CurrentPosition;
+        const qint32 atStop = TestedDevice().RTData().CurrentPosition;
 
         ui->btnStopTraj->click();
         fixture->Step(3000);
 
-        QCOMPARE(zorvekDrv.RTData().CurrentSpeed, 0);
-        QVERIFY(zorvekDrv.RTData().CurrentPosition > atStop);
-        QVERIFY2(zorvekDrv.RTData().CurrentPosition < 5000,
-                 qPrintable(QString::number(zorvekDrv.RTData().CurrentPosition)));
-        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::defaultStepDir);
+        QCOMPARE(TestedDevice().RTData().CurrentSpeed, 0);
+        QVERIFY(TestedDevice().RTData().CurrentPosition > atStop);
+        QVERIFY2(TestedDevice().RTData().CurrentPosition < 5000,
+                 qPrintable(QString::number(TestedDevice().RTData().CurrentPosition)));
+        QCOMPARE(TestedDevice().RTData().DriverMode, DriverMode::defaultStepDir);
         QVERIFY(ui->pteLog->toPlainText().endsWith("Stop trajectory..."));
     }
 };

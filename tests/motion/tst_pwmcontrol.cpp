@@ -1,7 +1,8 @@
-#include "appglobals.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "motionfixture.h"
+#include "testeddevice.h"
 #include "testlog.h"
 #include "testregistry.h"
 #include "ui_mainwindow.h"
@@ -222,7 +223,7 @@ private slots:
         QVERIFY(ui->tabPositionControl->isEnabled());
         QVERIFY(ui->btnSetDefault->isEnabled());
         QCOMPARE(ui->btnRunStop->text(), QString("Run"));
-        QVERIFY(!zorvekDrv.DriverSettings().PWMMode);
+        QVERIFY(!TestedDevice().DriverSettings().PWMMode);
         // The zero duty goes out through the fan-in before the sleep.
         const std::vector<int> off = fixture->Codes();
         QCOMPARE(PwmOf(PwmCommands().at(0)).bReverse, 0);
@@ -243,7 +244,7 @@ private slots:
         QVERIFY(ui->cbDCMotorMode->isChecked());
         QVERIFY(!ui->tabPositionControl->isEnabled());
         QVERIFY(!ui->btnSetDefault->isEnabled());
-        QVERIFY(zorvekDrv.DriverSettings().PWMMode);
+        QVERIFY(TestedDevice().DriverSettings().PWMMode);
         // Both duties were 0 already: nothing for the fan-in to send.
         const std::vector<int> on = fixture->Codes();
         QCOMPARE(std::vector<int>(off.begin(), off.begin() + 2),
@@ -256,10 +257,10 @@ private slots:
         QCOMPARE(on, (std::vector<int>{Command::enableDriver, Command::writeDriverValues}));
         // The module follows the mode byte of command 128.
         fixture->Step(20);
-        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::dcMotor);
+        QCOMPARE(TestedDevice().RTData().DriverMode, DriverMode::dcMotor);
         ui->sbPWM_A->setValue(20);
         fixture->Step(20);
-        QCOMPARE(zorvekDrv.RTData().DriverStatus, 5); // "Driver in PWM mode"
+        QCOMPARE(TestedDevice().RTData().DriverStatus, 5); // "Driver in PWM mode"
         QCOMPARE(int(fixture->Module().Motion().pwm.aForward), 20);
     }
 };

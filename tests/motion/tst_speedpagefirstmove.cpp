@@ -3,10 +3,11 @@
 // is taken like any later move: the slider, its box, the block and every
 // trajectory command sent carry the new speed.
 
-#include "appglobals.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "motion/motiontexts.h"
 #include "motionfixture.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 #include "ui_mainwindow.h"
 
@@ -48,7 +49,7 @@ private:
 
         QCOMPARE(slider->value(), expected);
         QCOMPARE(ui->sbReqSpeed->value(), expected);
-        QCOMPARE(zorvekDrv.Trajectory().RequestedSpeed, expected);
+        QCOMPARE(TestedDevice().Trajectory().RequestedSpeed, expected);
         QCOMPARE(ui->lblAutoRunActualSpeed->text(), MotionTexts::AutoRunSpeedText(expected));
         sent = SentSpeeds(*fixture);
         QVERIFY(!sent.empty());

@@ -1,6 +1,7 @@
-#include "appglobals.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "motionfixture.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 #include "ui_mainwindow.h"
 
@@ -56,8 +57,8 @@ private slots:
         ui->hsStepSpeed->setValue(0);
         ui->dialMaxStepSpeed->setValue(100);
         ui->btnSetDefault->click();
-        if (zorvekDrv.RTData().DriverEnabled)
-            zorvekDrv.SleepDriver();
+        if (TestedDevice().RTData().DriverEnabled)
+            TestedDevice().SleepDriver();
         fixture->Step(20);
         fixture->ForgetCommands();
     }
@@ -190,35 +191,35 @@ private slots:
     // stops it and gives the driver back to its external inputs.
     void motorRunsAtTheSliderSpeed()
     {
-        const qint32 start = zorvekDrv.RTData().CurrentPosition;
+        const qint32 start = TestedDevice().RTData().CurrentPosition;
         ui->hsStepSpeed->setValue(-100);
         fixture->Step(1000);
-        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::stepDir);
-        QCOMPARE(zorvekDrv.RTData().CurrentSpeed, -100);
-        const qint32 travelled = zorvekDrv.RTData().CurrentPosition - start;
+        QCOMPARE(TestedDevice().RTData().DriverMode, DriverMode::stepDir);
+        QCOMPARE(TestedDevice().RTData().CurrentSpeed, -100);
+        const qint32 travelled = TestedDevice().RTData().CurrentPosition - start;
         QVERIFY2(qAbs(travelled + 100) <= 2, qPrintable(QString::number(travelled)));
 
         ui->btnSetDefault->click();
         fixture->Step(30);
-        QCOMPARE(zorvekDrv.RTData().DriverMode, DriverMode::defaultStepDir);
-        QCOMPARE(zorvekDrv.RTData().CurrentSpeed, 0);
+        QCOMPARE(TestedDevice().RTData().DriverMode, DriverMode::defaultStepDir);
+        QCOMPARE(TestedDevice().RTData().CurrentSpeed, 0);
     }
 
     // The button acts on the enable state of the latest report.
     void runStopFollowsTheReportedEnableState()
     {
-        QVERIFY(!zorvekDrv.RTData().DriverEnabled);
+        QVERIFY(!TestedDevice().RTData().DriverEnabled);
         ui->btnRunStop->click();
         QCOMPARE(ui->btnRunStop->text(), QString("Stop"));
         fixture->Step(20);
-        QVERIFY(zorvekDrv.RTData().DriverEnabled);
-        QCOMPARE(zorvekDrv.RTData().DriverStatus, 2); // "Driver Active"
+        QVERIFY(TestedDevice().RTData().DriverEnabled);
+        QCOMPARE(TestedDevice().RTData().DriverStatus, 2); // "Driver Active"
 
         ui->btnRunStop->click();
         QCOMPARE(ui->btnRunStop->text(), QString("Run"));
         fixture->Step(20);
-        QVERIFY(!zorvekDrv.RTData().DriverEnabled);
-        QCOMPARE(zorvekDrv.RTData().DriverStatus, 1); // "Driver Disabled (Sleep)"
+        QVERIFY(!TestedDevice().RTData().DriverEnabled);
+        QCOMPARE(TestedDevice().RTData().DriverStatus, 1); // "Driver Disabled (Sleep)"
 
         const auto sent = fixture->Commands(Command::enableDriver);
         QCOMPARE(int(sent.size()), 2);

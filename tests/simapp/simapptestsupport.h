@@ -1,9 +1,11 @@
 #pragma once
 
 #include "benchwindow.h"
+#include "control/modulecontroller.h"
 #include "device/zorvekdrv.h"
 #include "mainwindow.h"
 #include "sim/virtualbus.h"
+#include "testeddevice.h"
 #include "testlog.h"
 
 #include <QAbstractButton>
@@ -22,8 +24,6 @@ class SimAppFixture
 public:
     SimAppFixture()
     {
-        zorvekDrv.Shutdown();
-        zorvekDrv.ForgetModules();
         VirtualBus::Reset();
         VirtualBus::SetManualClock(true);
         VirtualModule::Config config;
@@ -32,13 +32,13 @@ public:
         module->Physics().enabled = true;
         module->Physics().supplyVolts = startVolts;
         window = std::make_unique<MainWindow>(nullptr);
-        zorvekDrv.StopWatchingBus();
+        UseTestedDevice(window->Controller().Device());
+        TestedDevice().StopWatchingBus();
         bench = std::make_unique<BenchWindow>(*module);
     }
 
     ~SimAppFixture()
     {
-        zorvekDrv.ForgetModules();
         bench.reset();
         window.reset();
         VirtualBus::Reset();
@@ -47,16 +47,16 @@ public:
     // One enumeration tick: finds the module and runs the handshake.
     bool Connect()
     {
-        zorvekDrv.USBEnumTimerHandler();
-        return zorvekDrv.IsConnected();
+        TestedDevice().USBEnumTimerHandler();
+        return TestedDevice().IsConnected();
     }
 
     // Lets a restarting module come back and one enumeration tick connect
     // it; a link that has not noticed the module leaving does so first.
     bool RestartAndReconnect()
     {
-        if (zorvekDrv.IsConnected())
-            zorvekDrv.USBRXTimerHandler();
+        if (TestedDevice().IsConnected())
+            TestedDevice().USBRXTimerHandler();
         VirtualBus::AdvanceClockUs(VirtualModule::restartDelayUs);
         return Connect();
     }
@@ -65,7 +65,7 @@ public:
     void Tick(double ms = VirtualModule::streamPeriodUs / 1000.0)
     {
         VirtualBus::AdvanceClock(ms);
-        zorvekDrv.USBRXTimerHandler();
+        TestedDevice().USBRXTimerHandler();
     }
 
     template <typename Widget> Widget* BenchWidget(const char* name) const

@@ -1,6 +1,8 @@
-#include "appglobals.h"
+#include "device/productinfo.h"
+#include "device/zorvekdrv.h"
 #include "modalanswerer.h"
 #include "simapptestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QComboBox>
@@ -34,7 +36,7 @@ private slots:
         QCOMPARE(sim->LogLines().mid(before),
                  QStringList({"HID read count < 0. Disconnecting device.",
                               "Disconnecting device...", "Zorvek device disconnected!"}));
-        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
         QCOMPARE(sim->window->windowTitle(), appTitle + " - No device connected");
 
         // Plugged in again, the next enumeration tick connects it.
@@ -61,35 +63,35 @@ private slots:
         QVERIFY(sim->Connect());
         sim->ClickBench(button.toUtf8().constData());
         sim->Tick();
-        QCOMPARE(int(zorvekDrv.RTData().InputPins), pinMask);
+        QCOMPARE(int(TestedDevice().RTData().InputPins), pinMask);
         sim->ClickBench(button.toUtf8().constData());
         sim->Tick();
-        QCOMPARE(int(zorvekDrv.RTData().InputPins), 0);
+        QCOMPARE(int(TestedDevice().RTData().InputPins), 0);
     }
 
     void enableSwitchWakesTheDriverUntilIdle()
     {
         QVERIFY(sim->Connect());
         sim->Tick();
-        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::sleep));
+        QCOMPARE(TestedDevice().RTData().DriverStatus, int(ModuleDriverStatus::sleep));
         sim->ClickBench("pbInputEnable");
         sim->Tick();
-        QVERIFY(zorvekDrv.RTData().DriverEnabled);
-        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::active));
-        const double running = zorvekDrv.RTData().MotorCurrent;
+        QVERIFY(TestedDevice().RTData().DriverEnabled);
+        QCOMPARE(TestedDevice().RTData().DriverStatus, int(ModuleDriverStatus::active));
+        const double running = TestedDevice().RTData().MotorCurrent;
 
         // Standing for 10 s it drops to the idle current its registers set.
         for (int second = 0; second < 11; ++second)
             sim->Tick(1000);
         sim->Tick();
-        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::idle));
-        QVERIFY(zorvekDrv.RTData().MotorCurrent > 0.0);
-        QVERIFY(zorvekDrv.RTData().MotorCurrent < running);
+        QCOMPARE(TestedDevice().RTData().DriverStatus, int(ModuleDriverStatus::idle));
+        QVERIFY(TestedDevice().RTData().MotorCurrent > 0.0);
+        QVERIFY(TestedDevice().RTData().MotorCurrent < running);
 
         sim->ClickBench("pbInputEnable");
         sim->Tick();
-        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::sleep));
-        QCOMPARE(zorvekDrv.RTData().MotorCurrent, 0.0);
+        QCOMPARE(TestedDevice().RTData().DriverStatus, int(ModuleDriverStatus::sleep));
+        QCOMPARE(TestedDevice().RTData().MotorCurrent, 0.0);
     }
 
     void faultFlagShowsItsLine_data()
@@ -132,15 +134,15 @@ private slots:
         sim->ClickBench("pbInputEnable");
         sim->BenchWidget<QDoubleSpinBox>("dsbSupplyVoltage")->setValue(7.5);
         sim->Tick();
-        QVERIFY(!zorvekDrv.RTData().PowerOK);
-        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::noMotorPower));
+        QVERIFY(!TestedDevice().RTData().PowerOK);
+        QCOMPARE(TestedDevice().RTData().DriverStatus, int(ModuleDriverStatus::noMotorPower));
         QCOMPARE(sim->WindowWidget<QLabel>("lblFaultsStatus")->text(),
                  QString("No motor power available."));
 
         sim->BenchWidget<QDoubleSpinBox>("dsbSupplyVoltage")->setValue(12.0);
         sim->Tick();
-        QVERIFY(zorvekDrv.RTData().PowerOK);
-        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::active));
+        QVERIFY(TestedDevice().RTData().PowerOK);
+        QCOMPARE(TestedDevice().RTData().DriverStatus, int(ModuleDriverStatus::active));
     }
 
     // A hot surrounding drives the board over its limit: the driver reports
@@ -150,24 +152,24 @@ private slots:
         QVERIFY(sim->Connect());
         sim->ClickBench("pbInputEnable");
         sim->Tick();
-        const double running = zorvekDrv.RTData().MotorCurrent; // the registers' 2.2 A
+        const double running = TestedDevice().RTData().MotorCurrent; // the registers' 2.2 A
         QVERIFY(running > 2.0);
 
         sim->BenchWidget<QDoubleSpinBox>("dsbAmbientTemperature")->setValue(95.0);
         const int limitSeconds = 200;
         for (int second = 0; second < limitSeconds; ++second) {
             sim->Tick(1000);
-            if (zorvekDrv.RTData().DriverStatus == ModuleDriverStatus::overheated)
+            if (TestedDevice().RTData().DriverStatus == ModuleDriverStatus::overheated)
                 break;
         }
-        QCOMPARE(zorvekDrv.RTData().DriverStatus, int(ModuleDriverStatus::overheated));
+        QCOMPARE(TestedDevice().RTData().DriverStatus, int(ModuleDriverStatus::overheated));
         // The report that said so came from a board over its limit.
-        QVERIFY(zorvekDrv.RTData().Temperature >
+        QVERIFY(TestedDevice().RTData().Temperature >
                 sim->module->TemperatureLimit() - ModulePhysics::overheatHysteresisCelsius);
         QCOMPARE(sim->WindowWidget<QLabel>("lblDriverStatus")->text(),
                  QString("Driver Overheated"));
-        QVERIFY(zorvekDrv.RTData().MotorCurrent > 0.0);
-        QVERIFY(zorvekDrv.RTData().MotorCurrent < running / 2);
+        QVERIFY(TestedDevice().RTData().MotorCurrent > 0.0);
+        QVERIFY(TestedDevice().RTData().MotorCurrent < running / 2);
         sim->bench->Refresh();
         QCOMPARE(sim->BenchWidget<QLabel>("lblBenchStatus")->text(), QString("Driver Overheated"));
     }
@@ -194,15 +196,15 @@ private slots:
         sim->BenchWidget<QComboBox>("cbFirmwareScenario")->setCurrentIndex(scenario);
         sim->ClickBench("pbApplyFirmwareScenario");
         sim->Tick();
-        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
 
         // The firmware check may ask whether to update: decline.
         ModalAnswerer answerer(QDialogButtonBox::Cancel);
         QVERIFY(sim->Connect());
-        QCOMPARE(int(zorvekDrv.DeviceInfo().AppVersionLow), appVersionLow);
-        QCOMPARE(zorvekDrv.DeviceInfo().BootloaderMode, bootloader);
-        QCOMPARE(zorvekDrv.DeviceInfo().SignatureValid, signatureValid);
-        QCOMPARE(zorvekDrv.DeviceInfo().FirmwareCurrent, appVersionLow == 0x21);
+        QCOMPARE(int(TestedDevice().DeviceInfo().AppVersionLow), appVersionLow);
+        QCOMPARE(TestedDevice().DeviceInfo().BootloaderMode, bootloader);
+        QCOMPARE(TestedDevice().DeviceInfo().SignatureValid, signatureValid);
+        QCOMPARE(TestedDevice().DeviceInfo().FirmwareCurrent, appVersionLow == 0x21);
     }
 
     // The old-firmware scenario is one the application mends: accepted, a
@@ -219,13 +221,13 @@ private slots:
             sim->Connect(); // asks, and on OK restarts the module
             QCOMPARE(answerer.seen().count, 1);
         }
-        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
         sim->RestartAndReconnect(); // back in the boot loader: updates, restarts
         QVERIFY(sim->LogLines().contains("All CRCs OK."));
         QVERIFY(sim->RestartAndReconnect());
-        QVERIFY(!zorvekDrv.DeviceInfo().BootloaderMode);
-        QVERIFY(zorvekDrv.DeviceInfo().FirmwareCurrent);
-        QVERIFY(zorvekDrv.DeviceInfo().SignatureValid);
+        QVERIFY(!TestedDevice().DeviceInfo().BootloaderMode);
+        QVERIFY(TestedDevice().DeviceInfo().FirmwareCurrent);
+        QVERIFY(TestedDevice().DeviceInfo().SignatureValid);
     }
 };
 

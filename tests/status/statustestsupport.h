@@ -1,10 +1,12 @@
 #pragma once
 
-#include "appglobals.h"
 #include "chartclock.h"
+#include "control/modulecontroller.h"
 #include "device/devicetestsupport.h"
 #include "device/reportlayout.h"
+#include "device/zorvekdrv.h"
 #include "mainwindow.h"
+#include "testeddevice.h"
 #include "ui_mainwindow.h"
 
 #include <qcustomplot.h>
@@ -57,7 +59,7 @@ public:
     void Decode(int times = 1) const
     {
         for (int i = 0; i < times; ++i)
-            zorvekDrv.Buffer2RTData(bytes);
+            TestedDevice().Buffer2RTData(bytes);
     }
     // Enough of the same report for the smoothed temperature and the
     // five-report filters to settle exactly on its values.
@@ -96,10 +98,10 @@ class StatusFixture : public DeviceFixture
 public:
     StatusFixture()
     {
-        zorvekDrv.SetTrajectory(TrajectoryData());
         SetChartTimeSource(&time);
         window = std::make_unique<MainWindow>(nullptr);
-        zorvekDrv.StopWatchingBus();
+        UseTestedDevice(window->Controller().Device());
+        TestedDevice().StopWatchingBus();
     }
 
     ~StatusFixture()
@@ -138,14 +140,14 @@ public:
     static void Stream(double ms)
     {
         VirtualBus::AdvanceClock(ms);
-        zorvekDrv.USBRXTimerHandler();
+        TestedDevice().USBRXTimerHandler();
     }
 
     // Announces the real-time record as it stands, as the receive tick does.
     static void EmitRTData(int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            emit zorvekDrv.newRTDataAvailable();
+            emit TestedDevice().newRTDataAvailable();
     }
 
     static QStringList Lines(const QPlainTextEdit* pane)

@@ -1,6 +1,7 @@
 #include "boundedgraph.h"
 #include "recordedits.h"
 #include "statustestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QDateTime>
@@ -79,7 +80,7 @@ private slots:
             .Pins(InputReport::pinEnable)
             .Current(3, 154)
             .DecodeSettled();
-        const RTDataRecord& rt = zorvekDrv.RTData();
+        const RTDataRecord& rt = TestedDevice().RTData();
         QCOMPARE(rt.FilteredTemperature, 41.5);
         QVERIFY(qAbs(rt.MotorCurrent - 1.25) < 0.01);
         QVERIFY(qAbs(rt.FilteredVoltage - 23.75) < 0.05);
@@ -159,7 +160,7 @@ private slots:
         auto* clear = fixture->window->findChild<QPushButton*>(button);
         QVERIFY(chart && clear);
         RTReport().Mode(DriverMode::trajectory).Temperature(250.0).Position(5000).DecodeSettled();
-        QCOMPARE(zorvekDrv.RTData().FilteredTemperature, 250.0);
+        QCOMPARE(TestedDevice().RTData().FilteredTemperature, 250.0);
         fixture->time.SetNowMs(90000);
         StatusFixture::EmitRTData(40);
         QVERIFY(chart->graph(0)->dataCount() > 0);

@@ -1,4 +1,5 @@
 #include "statustestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QTest>
@@ -38,7 +39,7 @@ private slots:
         config.modeByte = 0x55;
         config.signature = ModuleIdentity::validSignature;
         VirtualModule& module = StatusFixture::PlugAndConnect(config);
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().IsConnected());
         Ui::MainWindow* ui = fixture->Ui();
 
         const QString title = "Zorvek88 1.22 - Zorvek88 module. Serial: " +
@@ -52,8 +53,8 @@ private slots:
         QVERIFY(ui->lcdVoltage->isEnabled());
 
         VirtualBus::Unplug(module);
-        zorvekDrv.USBRXTimerHandler();
-        QVERIFY(!zorvekDrv.IsConnected());
+        TestedDevice().USBRXTimerHandler();
+        QVERIFY(!TestedDevice().IsConnected());
         QCOMPARE(fixture->window->windowTitle(), QString("Zorvek88 1.22 - No device connected"));
         QVERIFY(!ui->lcdTemperature->isEnabled());
         QVERIFY(!ui->lcdVoltage->isEnabled());
@@ -91,7 +92,7 @@ private slots:
         // A connected module; then a device-info reply of the row, with the
         // module's serial, is decoded and announced.
         const VirtualModule& module = StatusFixture::PlugAndConnect();
-        QVERIFY(zorvekDrv.IsConnected());
+        QVERIFY(TestedDevice().IsConnected());
         unsigned char reply[InputReport::size] = {};
         reply[InputReport::replyType] = ReplyType::deviceInfo;
         reply[InputReport::infoBootloaderVersionHigh] = 0x01;
@@ -104,10 +105,10 @@ private slots:
             reply[InputReport::infoSignature + i] = quint8(signature >> (24 - 8 * i));
         const ModuleScrambler::Serial serial = module.Serial();
         std::copy(serial.begin(), serial.end(), reply + InputReport::infoSerial);
-        zorvekDrv.Buffer2DeviceInfo(reply);
-        QCOMPARE(zorvekDrv.ScramblingKey(), quint32(module.Key()));
+        TestedDevice().Buffer2DeviceInfo(reply);
+        QCOMPARE(TestedDevice().ScramblingKey(), quint32(module.Key()));
         fixture->Ui()->gbFWUpdate->setEnabled(!updateGroupEnabled);
-        emit zorvekDrv.newDriverInfoAvailable();
+        emit TestedDevice().newDriverInfoAvailable();
 
         QCOMPARE(fixture->window->windowTitle(), "Zorvek88 1.22 - Zorvek88. Serial: " +
                                                      QString::fromStdString(module.SerialText()) +

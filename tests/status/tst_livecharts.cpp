@@ -6,6 +6,7 @@
 #include "livereadout.h"
 #include "recordedits.h"
 #include "statustestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QFile>
@@ -54,7 +55,7 @@ private:
         live.Mode(DriverMode::trajectory);
         for (int i = 0; i < reports; ++i) {
             fixture->time.AdvanceMs(10);
-            live.Position(zorvekDrv.RTData().CurrentPosition + 7)
+            live.Position(TestedDevice().RTData().CurrentPosition + 7)
                 .Speed(700 + i)
                 .Temperature(30.0 + i * 0.25)
                 .DecodeSettled();
@@ -161,7 +162,7 @@ private slots:
         for (int step = 1; step <= runMs + 100; ++step) {
             time.AdvanceMs(1);
             if (step % 10 == 0 && step <= runMs) {
-                live.Position(zorvekDrv.RTData().CurrentPosition + 3).Decode();
+                live.Position(TestedDevice().RTData().CurrentPosition + 3).Decode();
                 StatusFixture::EmitRTData();
                 reportsAt << time.NowMs();
             }
@@ -197,8 +198,8 @@ private slots:
 
         Feed(30);
         QCOMPARE(positionSets.count(), 0);
-        QTRY_COMPARE(position->value(), zorvekDrv.RTData().CurrentPosition);
-        QCOMPARE(speed->value(), zorvekDrv.RTData().CurrentSpeed);
+        QTRY_COMPARE(position->value(), TestedDevice().RTData().CurrentPosition);
+        QCOMPARE(speed->value(), TestedDevice().RTData().CurrentSpeed);
         QCOMPARE(positionSets.count(), 1);
         QCOMPARE(speedSets.count(), 1);
         // Unchanged values are not set again.
@@ -211,8 +212,8 @@ private slots:
         QTest::qWait(3 * LiveReadout::minIntervalMs);
         QCOMPARE(positionSets.count(), 1);
         Ui()->tabMainTab->setCurrentWidget(Ui()->tabPositionControl);
-        QCOMPARE(position->value(), zorvekDrv.RTData().CurrentPosition);
-        QCOMPARE(speed->value(), zorvekDrv.RTData().CurrentSpeed);
+        QCOMPARE(position->value(), TestedDevice().RTData().CurrentPosition);
+        QCOMPARE(speed->value(), TestedDevice().RTData().CurrentSpeed);
         QCOMPARE(positionSets.count(), 2);
     }
 
@@ -228,7 +229,7 @@ private slots:
         PaintCount box(text);
 
         Feed(30);
-        QTRY_COMPARE(Ui()->sbCurPos->value(), zorvekDrv.RTData().CurrentPosition);
+        QTRY_COMPARE(Ui()->sbCurPos->value(), TestedDevice().RTData().CurrentPosition);
         QTRY_VERIFY(box.count > 0);
         QCOMPARE(group.count, 0);
     }

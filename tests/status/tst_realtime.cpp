@@ -1,4 +1,5 @@
 #include "statustestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QImage>
@@ -121,7 +122,7 @@ private slots:
         ui->frmStatus->setVisible(!redField);
 
         RTReport().Supply(24.0).Faults(flags).Decode();
-        QVERIFY(zorvekDrv.RTData().PowerOK);
+        QVERIFY(TestedDevice().RTData().PowerOK);
         StatusFixture::EmitRTData();
         QCOMPARE(ui->lblFaultsStatus->text(), status);
         QCOMPARE(StatusFixture::Lines(ui->pteFaults), lines);
@@ -145,7 +146,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, text);
         RTReport().Supply(24.0).Status(code).Decode();
-        QVERIFY(zorvekDrv.RTData().PowerOK);
+        QVERIFY(TestedDevice().RTData().PowerOK);
         StatusFixture::EmitRTData();
         QCOMPARE(fixture->Ui()->lblDriverStatus->text(), text);
     }
@@ -176,7 +177,7 @@ private slots:
         QFETCH(QString, temperatureShown);
         QFETCH(QString, voltageShown);
         RTReport().Temperature(temperature).Supply(voltage).DecodeSettled();
-        QCOMPARE(zorvekDrv.RTData().FilteredTemperature, temperature);
+        QCOMPARE(TestedDevice().RTData().FilteredTemperature, temperature);
         StatusFixture::EmitRTData();
 
         Ui::MainWindow* ui = fixture->Ui();
@@ -214,7 +215,7 @@ private slots:
         StatusFixture::Stream(20);
         live.mode = std::uint8_t(mode);
         StatusFixture::Stream(20);
-        QCOMPARE(zorvekDrv.RTData().DriverMode, mode);
+        QCOMPARE(TestedDevice().RTData().DriverMode, mode);
         QStringList shown;
         for (const QString name :
              {"rbMode", "rbMode_2", "rbMode_3", "rbMode_4", "rbMode_5", "rbMode_6"}) {
@@ -244,7 +245,7 @@ private slots:
         live.mode = DriverMode::autoRun;
         live.speed = speed;
         StatusFixture::Stream(20);
-        QCOMPARE(zorvekDrv.RTData().CurrentSpeed, speed);
+        QCOMPARE(TestedDevice().RTData().CurrentSpeed, speed);
         fixture->ShowPage(fixture->Ui()->tabPositionControl);
         QCOMPARE(fixture->Ui()->sbCurSpeed->value(), speed);
     }

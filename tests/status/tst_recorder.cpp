@@ -1,5 +1,6 @@
 #include "exportanswer.h"
 #include "statustestsupport.h"
+#include "testeddevice.h"
 #include "testregistry.h"
 
 #include <QFile>
@@ -68,8 +69,8 @@ private slots:
         expectedTimes.clear();
         // A report that reaches the window while connected and recording is
         // one row, taken at the window's time.
-        connect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, [this] {
-            if (zorvekDrv.IsConnected() && Ui()->btnRecord->isChecked())
+        connect(&TestedDevice(), &ZorvekDRV::newRTDataAvailable, this, [this] {
+            if (TestedDevice().IsConnected() && Ui()->btnRecord->isChecked())
                 expectedTimes << QString::asprintf("%0.3f",
                                                    (fixture->time.NowMs() - startMs) / 1000.0);
         });
@@ -77,7 +78,7 @@ private slots:
 
     void cleanup()
     {
-        disconnect(&zorvekDrv, &ZorvekDRV::newRTDataAvailable, this, nullptr);
+        disconnect(&TestedDevice(), &ZorvekDRV::newRTDataAvailable, this, nullptr);
         answer.reset();
         fixture.reset();
     }
@@ -99,16 +100,16 @@ private slots:
         Step(10, 5);
         const int shownRow = expectedTimes.size();
         const QStringList shown = {
-            QString::asprintf("%0.1f", zorvekDrv.RTData().FilteredVoltage),
-            QString::asprintf("%0.1f", zorvekDrv.RTData().FilteredTemperature)};
+            QString::asprintf("%0.1f", TestedDevice().RTData().FilteredVoltage),
+            QString::asprintf("%0.1f", TestedDevice().RTData().FilteredTemperature)};
 
         VirtualBus::Unplug(module);
         Step(10, 3); // the failed read disconnects; time goes on
-        QVERIFY(!zorvekDrv.IsConnected());
+        QVERIFY(!TestedDevice().IsConnected());
         fixture->time.AdvanceMs(2000);
         VirtualBus::Replug(module);
-        zorvekDrv.USBEnumTimerHandler();
-        QVERIFY(zorvekDrv.IsConnected());
+        TestedDevice().USBEnumTimerHandler();
+        QVERIFY(TestedDevice().IsConnected());
         Step(10, 4);
         const int reports = expectedTimes.size();
         QVERIFY(reports >= 8);

@@ -1,6 +1,0 @@
-#include "appglobals.h"
-
-bool workbenchMode = false;
-
-QElapsedTimer rtChartClock;
-QElapsedTimer posChartClock;
