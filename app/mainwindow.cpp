@@ -77,6 +77,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ConnectToPWMValueChanged(true);
     ControlValues2PWMSettings();
     InitCharts();
+    SetUpKeyboardAccess();
     new FramePacer(this);
 }
 

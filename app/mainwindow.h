@@ -173,6 +173,14 @@ public slots:
     void on_btnRestart_clicked();
     void on_btnFullUpdate_clicked();
 
+    // --- Keyboard and screen-reader access (app/keyboardaccess.cpp) ---
+    // Names, focus, the Stop shortcut and the typed max speed; at the end of start-up.
+    void SetUpKeyboardAccess();
+    // What the tab's own Stop button of the reported mode does.
+    void StopWhatMoves();
+    // The voltage, temperature and motor current as text, at the charts' pace.
+    void ShowLiveValueNames();
+
 private:
     void SetVisitUsLink();
     void ConnectDeviceSignals();

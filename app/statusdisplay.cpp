@@ -190,11 +190,14 @@ double ChartSeconds(const QElapsedTimer& clock)
 
 void MainWindow::InitCharts()
 {
-    const QPen redPen(Qt::red);
-    const QPen greenPen(Qt::green);
+    // Lines told apart by their dashes as well as their colours, each at
+    // least 3:1 against the white chart (Qt's pure green is 1.4:1).
+    const QPen bluePen(QColor(0, 0, 255), 1, Qt::SolidLine);
+    const QPen redPen(QColor(255, 0, 0), 1, Qt::DashLine);
+    const QPen greenPen(QColor(0, 128, 0), 1, Qt::DashDotLine);
 
     QCustomPlot* temp = ui->TempPlot;
-    AddGraph(temp, temp->yAxis, temperatureChartLimits, "Temperature");
+    AddGraph(temp, temp->yAxis, temperatureChartLimits, "Temperature", &bluePen);
     AddGraph(temp, temp->yAxis2, temperatureChartLimits, "Current", &redPen);
     AddGraph(temp, temp->yAxis, temperatureChartLimits, "Voltage", &greenPen);
     temp->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
@@ -213,7 +216,7 @@ void MainWindow::InitCharts()
     ui->tabNavigation->setCurrentIndex(0);
 
     QCustomPlot* pos = ui->PositionPlot;
-    AddGraph(pos, pos->yAxis, positionChartLimits, "Required position");
+    AddGraph(pos, pos->yAxis, positionChartLimits, "Required position", &bluePen);
     AddGraph(pos, pos->yAxis, positionChartLimits, "Actual position", &redPen);
     AddGraph(pos, pos->yAxis2, positionChartLimits, "Speed", &greenPen);
     pos->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignBottom | Qt::AlignRight);
@@ -259,8 +262,9 @@ void MainWindow::UpdateMainWindowDriverInfo()
 
 namespace {
 // The one radio button of the reported mode is checked; a mode without a
-// button of its own checks none. The buttons are auto-exclusive, which
-// refuses to uncheck the checked one, so that is turned off around it.
+// button of its own checks none. An auto-exclusive button refuses to be
+// unchecked, so that is turned off around it (the window keeps the buttons
+// non-exclusive for the Tab order, where this changes nothing).
 void ShowDriverMode(Ui::MainWindow* ui, int mode)
 {
     const struct
@@ -276,9 +280,10 @@ void ShowDriverMode(Ui::MainWindow* ui, int mode)
         if (b.mode == mode) {
             b.button->setChecked(true);
         } else if (b.button->isChecked()) {
+            const bool exclusive = b.button->autoExclusive();
             b.button->setAutoExclusive(false);
             b.button->setChecked(false);
-            b.button->setAutoExclusive(true);
+            b.button->setAutoExclusive(exclusive);
         }
     }
 }
@@ -337,6 +342,7 @@ void MainWindow::DisplayRTData()
         Bounded(temp, voltageGraph)->AddPoint(key, rt.FilteredVoltage);
         temp->graph(temperatureGraph)->rescaleAxes(true);
         tempRefresh->Request();
+        ShowLiveValueNames();
     }
 
     RecordRTData();

@@ -23,6 +23,18 @@ private:
     QWidget* WindowWidget(const QString& name) { return window->findChild<QWidget*>(name); }
     QWidget* FormWidget(const QString& name) { return formWindow->findChild<QWidget*>(name); }
 
+    // A caption as it reads: the '&' that marks a mnemonic is not shown, "&&" shows one '&'.
+    static QString Shown(const QString& text)
+    {
+        QString shown;
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] == '&' && i + 1 < text.size())
+                ++i;
+            shown += text[i];
+        }
+        return shown;
+    }
+
     static QStringList Items(const QComboBox* box)
     {
         QStringList items;
@@ -182,6 +194,7 @@ private slots:
         row("lblFrequency_3", label, "Max speed (steps/s)");
         row("lblMaxStepSpeed", label);
         row("dialMaxStepSpeed", dial);
+        row("sbMaxStepSpeed", spin);
         row("btnSetFrequency", button, "Set frequency");
         row("btnStopStepDir", button, "Stop");
         row("cbAutoUpdate", check, "Auto update");
@@ -269,6 +282,7 @@ private slots:
         // Log charts, log, about, connection diagrams
         row("TempPlot", "LiveChart");
         row("btnClearTempLog", button, "Clear Temperature Log Data");
+        row("lblMotorCurrent", label);
         row("pteLog", pane);
         row("frame_8", frame);
         row("lblLogo", label);
@@ -291,7 +305,7 @@ private slots:
         QCOMPARE(QByteArray(widget->metaObject()->className()), kind);
         if (!caption.isNull()) {
             const auto* group = qobject_cast<QGroupBox*>(widget);
-            QCOMPARE(group ? group->title() : widget->property("text").toString(), caption);
+            QCOMPARE(Shown(group ? group->title() : widget->property("text").toString()), caption);
         }
         if (orientation != 0)
             QCOMPARE(int(qobject_cast<QSlider*>(widget)->orientation()), orientation);
@@ -339,7 +353,7 @@ private slots:
         auto* tabs = qobject_cast<QTabWidget*>(WindowWidget(tabWidget));
         QVERIFY(tabs);
         QCOMPARE(tabs->count(), count);
-        QCOMPARE(tabs->tabText(index), text);
+        QCOMPARE(Shown(tabs->tabText(index)), text);
         QVERIFY(tabs->widget(index));
         QCOMPARE(tabs->widget(index)->objectName(), page);
     }

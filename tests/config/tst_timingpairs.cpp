@@ -43,12 +43,13 @@ int StepOnce(QSlider* slider, SliderStep step)
     return slider->value();
 }
 
-// Replaces the box's text by typing, as the keyboard does.
+// Replaces the box's text by typing, as the keyboard does; Enter takes it.
 void TypeInto(QDoubleSpinBox* box, const QString& text)
 {
     box->setFocus();
     box->selectAll();
     QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
 }
 } // namespace
 

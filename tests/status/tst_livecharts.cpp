@@ -437,7 +437,7 @@ private slots:
                 for (int x = 0; x < picture.width(); ++x) {
                     const QColor c = picture.pixelColor(x, y);
                     red = red || c == QColor(Qt::red);
-                    green = green || c == QColor(Qt::green);
+                    green = green || c == QColor(0, 128, 0);
                 }
             }
             QVERIFY(red && green);
