@@ -78,6 +78,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(new Ui::MainWi
     ControlValues2PWMSettings();
     InitCharts();
     SetUpKeyboardAccess();
+    // The Device menu, to choose among several modules.
+    InitModuleChooser();
     new FramePacer(this);
 }
 

@@ -18,6 +18,7 @@ class Logger;
 class ModuleController;
 class OperatorPrompt;
 class QKeyEvent;
+class QMenu;
 class RealTimeRecorder;
 
 // The one window. It owns the form and the log; the panel logic behind each
@@ -173,6 +174,13 @@ public slots:
     void on_btnRestart_clicked();
     void on_btnFullUpdate_clicked();
 
+    // --- The Device menu (app/modulechooser.cpp) ---
+    void InitModuleChooser();
+    // The modules on the bus, as the menu opens.
+    void FillModuleMenu();
+    // Connects the module at path in place of the held one.
+    void ChooseModule(const QByteArray& path);
+
     // --- Keyboard and screen-reader access (app/keyboardaccess.cpp) ---
     // Names, focus, the Stop shortcut and the typed max speed; at the end of start-up.
     void SetUpKeyboardAccess();
@@ -190,6 +198,7 @@ private:
     // Message boxes of the device object; lives as long as the window.
     OperatorPrompt* operatorPrompt = nullptr;
 
+    QMenu* moduleMenu = nullptr; // the Device menu
     // Owned (a child); the current maxima in force are its limits.
     ModuleController* controller = nullptr;
     // Redraw pacing of the two charts (children of the charts).

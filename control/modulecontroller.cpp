@@ -228,6 +228,11 @@ void ModuleController::TrajectoryArrived()
     KeepTrajectory(Trajectory());
 }
 
+bool ModuleController::ConnectChosen(const QByteArray& path)
+{
+    return device.ConnectChosen(path);
+}
+
 // --- Configurations and settings files ----------------------------------------
 
 bool ModuleController::ApplyConfiguration(int index)

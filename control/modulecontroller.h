@@ -107,6 +107,11 @@ public:
     void ReadDriverValues();
     void ResetFaults();
 
+    // --- The module ---------------------------------------------------------
+    // Connects the module at path in place of the one held (the operator
+    // chose another): see ZorvekDRV::ConnectChosen.
+    bool ConnectChosen(const QByteArray& path);
+
     // --- Configurations and settings files ----------------------------------
     // The configuration list the front end keeps (null: none, and nothing
     // is applied or stored).

@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 constexpr int deviceInfoPollMs = 600;
 constexpr int deviceInfoMaxRequests = 4;
@@ -109,6 +111,34 @@ void ZorvekDRV::ConnectDevice()
         const QString text = "Unexpected error occured while connecting to a device. Please try "
                              "reconnecting device.";
         ReportException("Error connecting Zorvek device", text, text);
+    }
+}
+
+bool ZorvekDRV::ConnectChosen(const QByteArray& path)
+{
+    if (Holds(path))
+        return true;
+    try {
+        const QList<ListedModule> listed = ModuleLink::ListModules();
+        const auto chosen = std::find_if(listed.begin(), listed.end(),
+                                         [&](const ListedModule& m) { return m.path == path; });
+        // Gone since the operator saw it, or taken by another device object here.
+        if (chosen == listed.end() || HeldModules::IsHeld(path))
+            return false;
+        if (connected)
+            DisconnectDevice();
+        passedOver.remove(path);
+        Log("Zorvek88 device found. Serial: " + chosen->serial);
+        Log("Trying to connect...");
+        if (!TakeModule(*chosen, false))
+            return false;
+        Handshake();
+        return connected;
+    } catch (...) {
+        const QString text = "Unexpected error occured while connecting to a device. Please try "
+                             "reconnecting device.";
+        ReportException("Error connecting Zorvek device", text, text);
+        return false;
     }
 }
 

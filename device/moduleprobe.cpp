@@ -28,6 +28,25 @@ void AskIdentity(ModuleLink& link, ModuleListing& module, int replyTimeoutMs)
 }
 } // namespace
 
+ModuleListing::State OpenStateOf(const QByteArray& path)
+{
+    if (HeldModules::IsHeld(path))
+        return ModuleListing::State::Connected;
+    ModuleLink link;
+    switch (link.Open(path)) {
+    case ModuleLink::OpenResult::Opened:
+        return ModuleListing::State::Silent;
+    case ModuleLink::OpenResult::InUse:
+        return ModuleListing::State::InUse;
+    case ModuleLink::OpenResult::HeldHere:
+        return ModuleListing::State::Connected;
+    case ModuleLink::OpenResult::Unopenable:
+    case ModuleLink::OpenResult::PermissionDenied:
+        break;
+    }
+    return ModuleListing::State::Unopenable;
+}
+
 QList<ModuleListing> ListModules(bool readInfo, int replyTimeoutMs)
 {
     QList<ModuleListing> modules;

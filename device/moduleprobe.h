@@ -25,6 +25,11 @@ struct ModuleListing
     DeviceInfoRecord info;
 };
 
+// Whether the module at path could be taken now, found by opening and
+// closing it without sending anything: Connected (held in this process),
+// InUse (another program holds it), Unopenable, or Silent (free).
+ModuleListing::State OpenStateOf(const QByteArray& path);
+
 // Every matching module, in bus order. With readInfo false nothing is opened
 // and every entry is Silent (or Connected).
 QList<ModuleListing> ListModules(bool readInfo, int replyTimeoutMs);

@@ -181,6 +181,13 @@ public:
     // controller), which may outlive the session that shuts down.
     void Shutdown();
     void ConnectDevice();
+    // Connects the module at path in place of the one held, as the
+    // operator chose it: the held one is disconnected (as an unplug is),
+    // then the chosen one is found, opened and given the handshake. True
+    // when it is connected; false, with the log's reason, when it is no
+    // longer listed, another device object of this process holds it, or it
+    // could not be opened (the tick then finds a module as usual).
+    bool ConnectChosen(const QByteArray& path);
     void GetDeviceInfo();
     void SendHIDReport();
     void DisconnectDevice();

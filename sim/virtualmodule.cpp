@@ -149,3 +149,9 @@ void VirtualModule::Send(const ModuleReport& report, std::int64_t timeUs)
     if (!silent)
         output.push_back({report, timeUs});
 }
+
+std::string VirtualModule::NumberedName(int number)
+{
+    const std::string first = "Virtual bench module";
+    return number <= 1 ? first : first + " " + std::to_string(number);
+}

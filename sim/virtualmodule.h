@@ -148,6 +148,9 @@ public:
 
     static constexpr std::int64_t streamPeriodUs = 10000;
     static constexpr int nameBytes = 32;
+    // The stored name of the number-th module a simulator plugs in (from 1):
+    // "Virtual bench module", then "Virtual bench module 2" and so on.
+    static std::string NumberedName(int number);
 
     explicit VirtualModule(Config config);
 

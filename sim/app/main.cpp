@@ -1,5 +1,6 @@
-// zorvek88-sim: the application as it is, talking to a virtual module over
-// the virtual HID bus, with the "Virtual bench" window beside it.
+// zorvek88-sim: the application as it is, talking to virtual modules over
+// the virtual HID bus (one, or N with --modules N), with the "Virtual bench"
+// window beside it.
 
 #include "benchwindow.h"
 #include "mainwindow.h"
@@ -8,19 +9,27 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
     QtCompat::SetHighDpiDefaults();
     QApplication application(argc, argv);
-    const SimStart::Options options = SimStart::FromEnvironment();
-    VirtualModule& module = SimStart::PlugStartModule();
+    QString error;
+    const std::optional<SimStart::Options> options =
+        SimStart::FromArguments(application.arguments(), error);
+    if (!options) {
+        std::fprintf(stderr, "zorvek88-sim: %s\n", qPrintable(error));
+        return 2;
+    }
+    const std::vector<VirtualModule*> modules = SimStart::PlugStartModules(options->modules);
     int exitCode;
     {
         MainWindow window(nullptr);
         window.show();
-        BenchWindow bench(module);
+        BenchWindow bench(modules);
         bench.show();
-        SimStart::Apply(options, window, bench, module);
+        SimStart::Apply(*options, window, bench, *modules.front());
         exitCode = application.exec();
     }
     return exitCode;

@@ -11,9 +11,12 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 constexpr double startSupplyVolts = 24.0;
 constexpr int benchGap = 12; // pixels between the two windows
+constexpr int maxModules = 16;
 
 std::optional<int> IntFromEnvironment(const char* name)
 {
@@ -35,16 +38,20 @@ void SaveShot(QWidget& widget, const QString& fileName)
 
 namespace SimStart {
 
-VirtualModule& PlugStartModule()
+std::vector<VirtualModule*> PlugStartModules(int count)
 {
-    VirtualModule::Config config;
-    config.name = "Virtual bench module";
-    config.live.SetVoltage(startSupplyVolts);
-    VirtualModule& module = VirtualBus::Plug(config);
-    module.Physics().enabled = true;
-    module.Physics().supplyVolts = startSupplyVolts;
-    module.Physics().SetNoise(true);
-    return module;
+    std::vector<VirtualModule*> modules;
+    for (int number = 1; number <= std::max(1, count); ++number) {
+        VirtualModule::Config config;
+        config.name = VirtualModule::NumberedName(number);
+        config.live.SetVoltage(startSupplyVolts);
+        VirtualModule& module = VirtualBus::Plug(config);
+        module.Physics().enabled = true;
+        module.Physics().supplyVolts = startSupplyVolts;
+        module.Physics().SetNoise(true);
+        modules.push_back(&module);
+    }
+    return modules;
 }
 
 Options FromEnvironment()
@@ -57,6 +64,27 @@ Options FromEnvironment()
         options.shotDelayMs = *delay;
     options.enableDriver = IntFromEnvironment("ZORVEK88_SIM_ENABLE").value_or(0) != 0;
     options.demo = IntFromEnvironment("ZORVEK88_SIM_DEMO").value_or(0) != 0;
+    options.modules = IntFromEnvironment("ZORVEK88_SIM_MODULES").value_or(1);
+    return options;
+}
+
+std::optional<Options> FromArguments(const QStringList& arguments, QString& error)
+{
+    Options options = FromEnvironment();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i) != "--modules" || i + 1 >= arguments.size()) {
+            error =
+                "unknown argument '" + arguments.at(i) + "' (usage: zorvek88-sim [--modules N])";
+            return std::nullopt;
+        }
+        bool ok = false;
+        const int count = arguments.at(++i).toInt(&ok);
+        if (!ok || count < 1 || count > maxModules) {
+            error = QString("--modules takes a number from 1 to %1").arg(maxModules);
+            return std::nullopt;
+        }
+        options.modules = count;
+    }
     return options;
 }
 

@@ -67,7 +67,7 @@ unsigned FixedValuesFromEnvironment()
 VirtualModule& PlugModule(int number)
 {
     VirtualModule::Config config;
-    config.name = number == 0 ? "Virtual bench module" : "Second virtual module";
+    config.name = VirtualModule::NumberedName(number + 1);
     if (number == 0) {
         // ZORVEK88_SIM_NAME_HEX=hex: the bytes of the name the module
         // stores (it keeps 32 at most), "53c3bc64" for a UTF-8 "Süd".

@@ -44,6 +44,28 @@ private slots:
         QVERIFY(sim->Connect());
     }
 
+    // With several modules, the bench acts on the one chosen in its own list.
+    void benchActsOnTheModuleChosenInItsList()
+    {
+        QVERIFY(!sim->BenchWidget<QComboBox>("cbBenchModule")->isVisibleTo(sim->bench.get()));
+        VirtualModule& second = VirtualBus::Plug();
+        BenchWindow bench({sim->module, &second});
+        auto* chooser = bench.findChild<QComboBox*>("cbBenchModule");
+        QVERIFY(chooser);
+        QVERIFY(chooser->isVisibleTo(&bench));
+        QCOMPARE(chooser->count(), 2);
+        QVERIFY(chooser->itemText(1).contains(QString::fromStdString(second.SerialText())));
+        chooser->setCurrentIndex(1);
+        QCOMPARE(&bench.Module(), &second);
+        bench.findChild<QAbstractButton*>("pbInputDir")->click();
+        QCOMPARE(int(second.LiveValues().inputPins), int(InputReport::pinDir));
+        QCOMPARE(int(sim->module->LiveValues().inputPins), 0);
+        chooser->setCurrentIndex(0);
+        bench.findChild<QAbstractButton*>("pbInputStep")->click();
+        QCOMPARE(int(sim->module->LiveValues().inputPins), int(InputReport::pinStep));
+        QCOMPARE(int(second.LiveValues().inputPins), int(InputReport::pinDir));
+    }
+
     void inputSwitchesReachTheStatus_data()
     {
         QTest::addColumn<QString>("button");
