@@ -414,19 +414,17 @@ void MainWindow::StopWhatMoves()
     else if (auto* decimalBox = qobject_cast<QDoubleSpinBox*>(QApplication::focusWidget()))
         decimalBox->setValue(decimalBox->value());
 
-    switch (controller->Device().RTData().DriverMode) {
-    case DriverMode::stepDir:
+    switch (controller->StopForReportedMode()) {
+    case ModuleController::MotionStop::stepSpeed:
         on_btnStopStepDir_clicked();
         break;
-    case DriverMode::dcMotor:
+    case ModuleController::MotionStop::pwm:
         on_btnStopPWM_clicked();
         break;
-    case DriverMode::trajectory:
-    case DriverMode::binxUpDown:
-    case DriverMode::autoRun:
+    case ModuleController::MotionStop::trajectory:
         on_btnStopTraj_clicked();
         break;
-    default:
+    case ModuleController::MotionStop::none:
         break;
     }
 }

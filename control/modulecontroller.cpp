@@ -228,6 +228,23 @@ void ModuleController::TrajectoryArrived()
     KeepTrajectory(Trajectory());
 }
 
+ModuleController::MotionStop ModuleController::StopForReportedMode() const
+{
+    switch (device.RTData().DriverMode) {
+    case DriverMode::stepDir:
+        return MotionStop::stepSpeed;
+    case DriverMode::dcMotor:
+        return MotionStop::pwm;
+    case DriverMode::trajectory:
+    case DriverMode::binxUpDown:
+    case DriverMode::autoRun:
+        return MotionStop::trajectory;
+    default:
+        break;
+    }
+    return MotionStop::none;
+}
+
 bool ModuleController::ConnectChosen(const QByteArray& path)
 {
     return device.ConnectChosen(path);

@@ -158,6 +158,18 @@ public:
     // the motor. The working block keeps that target.
     bool WriteTrajectoryHolding(qint32 target);
     void StopTrajectory(); // 178
+    // Which stop halts what the module moves, by the mode it reports: the
+    // step speed to 0 in step/dir mode, command 178 in trajectory, BINx and
+    // auto-run mode, both duties to 0 in DC-motor mode; none in the default
+    // mode (the external STEP input drives it).
+    enum class MotionStop
+    {
+        none,
+        stepSpeed,
+        trajectory,
+        pwm,
+    };
+    MotionStop StopForReportedMode() const;
     // "Set zero": the target goes to 0 first (177 with auto update), so that
     // the motor does not run off after the new home, then 179.
     void SetHome();

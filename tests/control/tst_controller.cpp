@@ -40,6 +40,7 @@ using Action = std::function<void(ModuleController&)>;
 } // namespace
 
 Q_DECLARE_METATYPE(Codes)
+Q_DECLARE_METATYPE(ModuleController::MotionStop)
 
 namespace QTest {
 template <> char* toString(const Codes& codes)
@@ -129,6 +130,31 @@ private slots:
     {
         fixture.reset();
         controller.reset();
+    }
+
+    // One Stop for every mode: the stop that halts what the reported mode moves.
+    void stopFollowsTheReportedMode_data()
+    {
+        using Stop = ModuleController::MotionStop;
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<Stop>("stop");
+        QTest::newRow("default") << int(DriverMode::defaultStepDir) << Stop::none;
+        QTest::newRow("step/dir") << int(DriverMode::stepDir) << Stop::stepSpeed;
+        QTest::newRow("DC motor") << int(DriverMode::dcMotor) << Stop::pwm;
+        QTest::newRow("trajectory") << int(DriverMode::trajectory) << Stop::trajectory;
+        QTest::newRow("BINx") << int(DriverMode::binxUpDown) << Stop::trajectory;
+        QTest::newRow("auto run") << int(DriverMode::autoRun) << Stop::trajectory;
+    }
+
+    void stopFollowsTheReportedMode()
+    {
+        QFETCH(int, mode);
+        QFETCH(ModuleController::MotionStop, stop);
+        module->LiveValues().mode = std::uint8_t(mode);
+        VirtualBus::AdvanceClock(20);
+        TestedDevice().USBRXTimerHandler();
+        QCOMPARE(controller->Device().RTData().DriverMode, mode);
+        QCOMPARE(controller->StopForReportedMode(), stop);
     }
 
     // What the position panel's controls hold, whoever sets the block.
