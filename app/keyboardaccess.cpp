@@ -3,6 +3,7 @@
 // for every mode, the live values as text, panes and charts that take focus.
 // Mnemonics on the tabs and the main buttons are in the form's texts.
 
+#include "keyboardfilters.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -12,7 +13,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDoubleSpinBox>
-#include <QKeyEvent>
 #include <QLCDNumber>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -128,152 +128,6 @@ QString ChartDescription(const QCustomPlot* plot)
     return "Lines: " + lines.join(", ") +
            ". Menu key or Shift+F10: \"Save image...\", \"Export data...\".";
 }
-
-// Status indicators that take focus, so that a screen reader reads them, but
-// that no click or key can change: only the module's reports set them.
-class IndicatorOnly : public QObject
-{
-public:
-    explicit IndicatorOnly(QObject* parent) : QObject(parent) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            return true;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            break;
-        default:
-            return QObject::eventFilter(watched, event);
-        }
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Space:
-        case Qt::Key_Select:
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_Left:
-        case Qt::Key_Right:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
-// Home and End on a speed slider move its handle at once but send the new
-// value only when the key is let go: a key held by mistake never runs the
-// motor at full speed. Losing focus first puts the handle back unsent.
-class EndKeysOnRelease : public QObject
-{
-public:
-    explicit EndKeysOnRelease(QSlider* slider) : QObject(slider), slider(slider)
-    {
-        slider->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() != Qt::Key_Home && key->key() != Qt::Key_End)
-                return false;
-            pendingKey = key->key();
-            const bool tracking = slider->hasTracking();
-            slider->setTracking(false);
-            slider->setSliderPosition(pendingKey == Qt::Key_Home ? slider->minimum()
-                                                                 : slider->maximum());
-            slider->setTracking(tracking);
-            return true;
-        }
-        case QEvent::KeyRelease: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() != pendingKey)
-                return false;
-            if (!key->isAutoRepeat()) {
-                pendingKey = 0;
-                slider->triggerAction(key->key() == Qt::Key_Home
-                                          ? QAbstractSlider::SliderToMinimum
-                                          : QAbstractSlider::SliderToMaximum);
-            }
-            return true;
-        }
-        case QEvent::FocusOut:
-            if (pendingKey != 0) {
-                pendingKey = 0;
-                slider->setSliderPosition(slider->value());
-            }
-            return false;
-        default:
-            return false;
-        }
-    }
-
-private:
-    QSlider* slider;
-    int pendingKey = 0;
-};
-
-// The Menu key and Shift+F10 open a chart's menu, as a right click does.
-class ChartMenuKeys : public QObject
-{
-public:
-    explicit ChartMenuKeys(QCustomPlot* plot) : QObject(plot), plot(plot)
-    {
-        plot->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool menuKey = key->key() == Qt::Key_Menu ||
-                             (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
-        if (!menuKey)
-            return false;
-        emit plot->customContextMenuRequested(plot->rect().center());
-        return true;
-    }
-
-private:
-    QCustomPlot* plot;
-};
-
-// While the red fault field shows behind the status texts, they are black:
-// a dark theme's light text on that red is too faint.
-class TextOverAlarm : public QObject
-{
-public:
-    TextOverAlarm(QWidget* alarm, QList<QLabel*> texts) : QObject(alarm), texts(std::move(texts))
-    {
-        alarm->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
-            const bool shown = event->type() == QEvent::Show;
-            for (QLabel* text : texts) {
-                QPalette palette = text->parentWidget()->palette();
-                if (shown)
-                    palette.setColor(QPalette::WindowText, Qt::black);
-                text->setPalette(palette);
-            }
-        }
-        return false;
-    }
-
-private:
-    QList<QLabel*> texts;
-};
 
 // What a screen reader is told when it is not looking at the widget (Qt
 // from 6.8 on); the same is always shown as text in the window too.
