@@ -16,7 +16,7 @@ QString ConfigurationStore::NameOf(const QString& text)
 void ConfigurationStore::Reset(const TrajectoryData& block)
 {
     texts = BuiltInTexts();
-    blocks = QVector<TrajectoryData>(texts.size(), block);
+    blocks.assign(size_t(texts.size()), block);
 }
 
 int ConfigurationStore::IndexOf(const QString& name) const
@@ -37,10 +37,10 @@ int ConfigurationStore::Upsert(const QString& name, const QString& settingsList,
             return -1;
         index = texts.size();
         texts.append(QString());
-        blocks.append(TrajectoryData());
+        blocks.emplace_back();
     }
     texts[index] = name + ";" + settingsList;
-    blocks[index] = block;
+    blocks.at(size_t(index)) = block;
     return index;
 }
 
@@ -49,5 +49,5 @@ void ConfigurationStore::Remove(int index)
     if (index < 0 || index >= texts.size())
         return;
     texts.removeAt(index);
-    blocks.removeAt(index);
+    blocks.erase(blocks.begin() + index);
 }

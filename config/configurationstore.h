@@ -4,7 +4,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVector>
+
+#include <vector>
 
 constexpr int configurationCapacity = 100;
 
@@ -24,7 +25,7 @@ public:
     int Count() const { return texts.size(); }
     // Entry index's block; index must be below Count().
     const TrajectoryData& Block(int index) const { return blocks.at(index); }
-    void SetBlock(int index, const TrajectoryData& block) { blocks[index] = block; }
+    void SetBlock(int index, const TrajectoryData& block) { blocks.at(index) = block; }
 
     // Starts the list again with the built-in entries, each with block.
     void Reset(const TrajectoryData& block);
@@ -39,5 +40,5 @@ public:
 
 private:
     QStringList texts;
-    QVector<TrajectoryData> blocks;
+    std::vector<TrajectoryData> blocks;
 };
