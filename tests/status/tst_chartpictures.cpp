@@ -58,8 +58,10 @@ struct Run
     // As the window's live redraws do: onto the window, with its paint.
     void Redraw()
     {
-        // Painted once on screen (at once when it is).
-        QTest::qWaitForWindowExposed(chart.get());
+        // Painted once on screen (at once when it is); offscreen a window
+        // may never count as exposed, and the redraw below paints anyway.
+        const bool exposed = QTest::qWaitForWindowExposed(chart.get());
+        Q_UNUSED(exposed)
         chart->Redraw();
         chart->repaint();
     }
