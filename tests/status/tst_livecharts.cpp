@@ -222,8 +222,16 @@ private slots:
     void liveReadoutRepaintsOnlyItsBox()
     {
         ShowPageOf("PositionPlot");
-        QTest::qWait(3 * FramePacer::minIntervalMs); // the page's first paint
+        // The page's first paints, however late a loaded machine makes them:
+        // counting starts after a quiet spell.
         PaintCount group(Ui()->gbPositionControl);
+        for (int spell = 0; spell < 20; ++spell) {
+            group.count = 0;
+            QTest::qWait(3 * FramePacer::minIntervalMs);
+            if (group.count == 0)
+                break;
+        }
+        QCOMPARE(group.count, 0);
         QWidget* text = Ui()->sbCurPos->findChild<QLineEdit*>();
         QVERIFY(text);
         PaintCount box(text);
