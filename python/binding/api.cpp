@@ -63,8 +63,7 @@ QStringList CheckSettings(const py::object& pathOrSettings)
 
 void CloseAtExit()
 {
-    if (BoundModule* module = BoundModule::Current())
-        module->Close();
+    BoundModule::CloseAll();
 }
 
 template <Sent command> void SendCommand(BoundModule& module, const char* call)
@@ -76,7 +75,7 @@ template <Sent command> void SendCommand(BoundModule& module, const char* call)
 void DefineApi(py::module_& m)
 {
     RegisterBindingErrors(m);
-    // A module left open is closed before the interpreter goes, while Qt
+    // Modules left open are closed before the interpreter goes, while Qt
     // and the device object still stand.
     py::module_::import("atexit").attr("register")(py::cpp_function(&CloseAtExit));
 
@@ -108,8 +107,10 @@ void DefineApi(py::module_& m)
 Module(serial=None) opens the only module on the bus, or the one with this
 serial. Raises NoModuleError when there is none, ChooseModuleError when there
 are several and no serial (the message names them), NotFoundError when the
-serial is not among them. One module is open at a time; use it as a context
-manager, or call close(). It is closed at interpreter exit in any case.
+serial is not among them, UsageError when this program holds it open already.
+Any number of modules may be open at once, each with its own settings and
+streams. Use it as a context manager, or call close(); it is closed at
+interpreter exit in any case.
 
 Blocking calls (move_to(wait=True), record(), stream's next()) run the link
 with the interpreter lock released; use a module from the thread that opened it.)")

@@ -249,7 +249,9 @@ BenchModule Plug(std::optional<std::string> name, double volts, bool physics)
 {
     EnsureApplication();
     VirtualModule::Config config;
-    config.name = name.value_or("Virtual bench module");
+    // Each module a name of its own, as each gets a serial of its own.
+    config.name = name.value_or(
+        VirtualModule::NumberedName(static_cast<int>(VirtualBus::Modules().size()) + 1));
     config.live.SetVoltage(volts);
     // A module that answers the trajectory settings it was last sent, as
     // a settings write reads them back.
@@ -265,8 +267,9 @@ void DefineBench(py::module_& m)
 {
     m.def("plug", &Plug, py::arg("name") = py::none(), py::arg("supply_voltage") = 24.0,
           py::arg("physics") = true,
-          "Plugs a new virtual module into the virtual bus (it gets a serial of its own) and\n"
-          "returns its VirtualModule. With physics, voltage and temperature behave as on\n"
+          "Plugs a new virtual module into the virtual bus (it gets a serial of its own, and\n"
+          "without a name one of its own too: \"Virtual bench module\", then \"... 2\", ...)\n"
+          "and returns its VirtualModule. With physics, voltage and temperature behave as on\n"
           "the bench; without, the live values stay as set.");
     m.def(
         "modules",

@@ -12,13 +12,21 @@
 #include "device/realtimerecorder.h"
 #include "device/zorvekdrv.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace py = pybind11;
 
 namespace {
 // The window's voltage and temperature are the middle mean of five reports.
 constexpr int statusReports = RTDataRecord::historyLength;
 
-BoundModule* current = nullptr;
+// The modules open now, for the interpreter's exit.
+std::vector<BoundModule*>& OpenModules()
+{
+    static std::vector<BoundModule*> open;
+    return open;
+}
 
 double Rounded(double value, double scale)
 {
@@ -39,17 +47,14 @@ int WaitMilliseconds(double seconds, const char* call, const char* what)
     return *ms;
 }
 
-BoundModule* BoundModule::Current()
+void BoundModule::CloseAll()
 {
-    return current;
+    while (!OpenModules().empty())
+        OpenModules().back()->Close();
 }
 
 BoundModule::BoundModule(const std::optional<std::string>& wanted)
 {
-    if (current)
-        throw BindingError(
-            BindingError::Kind::Usage,
-            QString("module %1 is open already: close it first").arg(current->serial));
     EnsureApplication();
     // The log lines go to Python's logging, and no file.
     logger = std::make_unique<Logger>(nullptr, QString(), Logger::Size::Kept);
@@ -70,7 +75,7 @@ BoundModule::BoundModule(const std::optional<std::string>& wanted)
         session.reset();
         throw;
     }
-    current = this;
+    OpenModules().push_back(this);
 }
 
 BoundModule::~BoundModule()
@@ -83,9 +88,9 @@ void BoundModule::Close()
 {
     if (!session)
         return;
-    session.reset(); // shuts the link and resets the records
-    if (current == this)
-        current = nullptr;
+    session.reset(); // shuts the link and gives the module back to the process
+    std::vector<BoundModule*>& open = OpenModules();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
 
 BindingSession& BoundModule::Session(const char* during)

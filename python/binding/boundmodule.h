@@ -16,8 +16,10 @@
 class Logger;
 struct RTDataRecord;
 
-// zorvek88.Module: one open module. The device object is process-wide, so
-// one module is open at a time; closing frees it for the next.
+// zorvek88.Module: one open module, with its own session (controller and
+// device object), settings and streams. Any number may be open at once,
+// each on a module of its own; the process's table of held modules refuses
+// a second hold on one.
 class BoundModule
 {
 public:
@@ -45,8 +47,8 @@ public:
     // A settings file was loaded into the working settings (load_settings()).
     bool settingsLoaded = false;
 
-    // The module open now, for the interpreter's exit; null when none.
-    static BoundModule* Current();
+    // Closes every module open now, for the interpreter's exit.
+    static void CloseAll();
 
 private:
     BindingPrompt prompt;

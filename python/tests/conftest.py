@@ -18,6 +18,14 @@ def bench():
 
 
 @pytest.fixture
+def benches():
+    """Two virtual modules on an empty bus, each with a serial and a name of its own."""
+    zorvek88.reset()
+    yield [zorvek88.plug(), zorvek88.plug()]
+    zorvek88.reset()
+
+
+@pytest.fixture
 def module(bench):
     """The virtual module, open."""
     with zorvek88.Module() as opened:
