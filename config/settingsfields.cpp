@@ -167,4 +167,24 @@ const Field* Find(const QString& key)
     return nullptr;
 }
 
+QStringList ListTexts(const Field& field)
+{
+    const QString name = field.name;
+    if (name == "StepMode")
+        return {"Full-step", "Half step", "1/4 step",   "1/8 step",  "1/16 step",
+                "1/32 step", "1/64 step", "1/128 step", "1/256 step"};
+    if (name == "PredriverSpeed")
+        return {"Fast", "Medium", "Slow", "Slowest"};
+    if (name == "DecayMode")
+        return {"0-Force slow decay at all times",
+                "1-Slow decay for increasing current, mixed decay for decreasing current (indexer "
+                "mode only)",
+                "2-Force fast decay at all times",
+                "3-Use mixed decay at all times",
+                "4-Slow decay for increasing current, auto mixed decay for decreasing current "
+                "(indexer mode only)",
+                "5-Use auto mixed decay at all times"};
+    return {};
+}
+
 } // namespace SettingsFields

@@ -10,6 +10,7 @@
 #include "config/settingslimits.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -74,5 +75,8 @@ struct Field
 const QVector<Field>& All();
 // The field of a key, with or without its group; nullptr when there is none.
 const Field* Find(const QString& key);
+// The texts of a list field's entries, by index, as the setup panel's list
+// shows them ("Full-step", "Half step", ...); empty for other fields.
+QStringList ListTexts(const Field& field);
 
 } // namespace SettingsFields

@@ -131,6 +131,7 @@ Outcome ModuleSession::ConnectTo()
     streamAsked = false;
     loadedTrajectory = false;
     targetSent.reset();
+    stepSpeedSet = false;
     repliesSeen.clear();
     prompt.lastQuestion.clear();
     controller->ResetRecords();
@@ -216,7 +217,7 @@ bool ModuleSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
     QTimer wakeUp;
     wakeUp.start(wakeUpMs);
     while (!done()) {
-        if (!Device().IsConnected() || clock.hasExpired(timeoutMs))
+        if (!Device().IsConnected() || interrupted || clock.hasExpired(timeoutMs))
             return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,9 +62,16 @@ public:
     // ever about its firmware), or "".
     const QString& FirmwareQuestion() const { return prompt.lastQuestion; }
 
-    // Runs the event loop until done() holds. False after timeoutMs or when
-    // the module was lost on the way.
+    // Runs the event loop until done() holds. False after timeoutMs, when
+    // the module was lost on the way or when the wait was interrupted.
     bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+    // Ends the wait running now, from any thread (a script's Ctrl-C): the
+    // procedure returns, having stopped what it set going (a move stops as
+    // with the window's Stop). Interrupted() holds until ClearInterrupt(),
+    // which the front end calls before its next procedure.
+    void Interrupt() { interrupted = true; }
+    bool Interrupted() const { return interrupted; }
+    void ClearInterrupt() { interrupted = false; }
     // Real-time reports taken in since the last connection.
     int RealTimeReports() const { return realTimeReports; }
     bool Lost() const;
@@ -122,6 +130,10 @@ public:
     // holds what was given.
     Outcome SetPwm(int dutyA, int dutyB, int frequency);
     Outcome Restart();
+    // What the window's Stop buttons send, for what this connection set
+    // going: a step speed goes to 0, a move stops (178), PWM duties go to 0.
+    // Nothing for what it did not start. For a script that ends in a failure.
+    Outcome StopMotion();
 
     // --- Recording ------------------------------------------------------------------
     struct Recording
@@ -212,6 +224,8 @@ private:
     bool streamAsked = false;
     bool loadedTrajectory = false;
     std::optional<qint32> targetSent;
+    bool stepSpeedSet = false;
+    std::atomic<bool> interrupted{false};
     Logger* logger = nullptr;
     QSet<int> repliesSeen;
 };

@@ -46,6 +46,7 @@ ModuleSession::StepSpeed ModuleSession::SetStepSpeed(int stepsPerS)
         return result;
     }
     result.produced = speed.produced;
+    stepSpeedSet = speed.sent != 0;
     result.outcome = Outcome::Success(QString("Step speed set to %1 steps/s.").arg(speed.produced));
     if (speed.held)
         result.outcome.notes.append(
@@ -154,9 +155,16 @@ ModuleSession::Move ModuleSession::MoveTo(qint32 position, bool wait, std::optio
                    Device().RTData().CurrentSpeed == 0;
         },
         int(std::min(timeoutS, double(SessionTiming::longestWaitSeconds)) * 1000));
-    if (arrived)
+    if (arrived) {
         move.outcome = Outcome::Success(QString("Reached position %1.").arg(target));
-    else
+    } else if (interrupted && !Lost()) {
+        // A move nobody waits for any more is stopped, as with the window's Stop.
+        controller->StopTrajectory();
+        move.outcome = Outcome::Of(Outcome::Kind::failed,
+                                   QString("interrupted: the move to %1 was stopped at %2")
+                                       .arg(target)
+                                       .arg(Device().RTData().CurrentPosition));
+    } else
         move.outcome = Outcome::Of(Outcome::Kind::timedOut,
                                    QString("timed out after %1 s waiting for position %2 (at %3)")
                                        .arg(timeoutS, 0, 'f', 1)
@@ -188,4 +196,29 @@ Outcome ModuleSession::SetPwm(int dutyA, int dutyB, int frequency)
                                         .arg(pwm.DutyA)
                                         .arg(pwm.DutyB)
                                         .arg(pwm.ActualFrequency)));
+}
+
+Outcome ModuleSession::StopMotion()
+{
+    if (Lost())
+        return LostDuring();
+    if (InBootloader())
+        return Outcome::Success();
+    QStringList stopped;
+    if (stepSpeedSet) {
+        controller->SetStepSpeed(0);
+        stepSpeedSet = false;
+        stopped.append("step speed 0");
+    }
+    if (targetSent) {
+        controller->StopTrajectory();
+        stopped.append("trajectory stopped");
+    }
+    const PWMSettingsRecord& pwm = controller->PWM();
+    if (pwm.DutyA != 0 || pwm.DutyB != 0) {
+        controller->StopPWM();
+        stopped.append("PWM duties 0");
+    }
+    return Checked(Outcome::Success(stopped.isEmpty() ? QString("Nothing to stop.")
+                                                      : "Stopped: " + stopped.join(", ") + "."));
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // One open handle: hidapi's opaque device type.
@@ -48,6 +49,10 @@ struct Bus
     bool hasError = false;
 };
 
+// Scripts act on the bench from one thread while each open module's own
+// thread reads and writes: every call of the bus holds this lock.
+using BusLock = std::lock_guard<std::recursive_mutex>;
+
 // Never destroyed: a handle may still be closed by another static object's
 // destructor at process end.
 Bus& TheBus()
@@ -55,6 +60,17 @@ Bus& TheBus()
     static Bus* bus = new Bus;
     return *bus;
 }
+
+} // namespace
+
+std::recursive_mutex& VirtualBus::BusMutex()
+{
+    static std::recursive_mutex* mutex = new std::recursive_mutex;
+    return *mutex;
+}
+
+namespace {
+using VirtualBus::BusMutex;
 
 void Fail(const char* text)
 {
@@ -173,6 +189,7 @@ namespace VirtualBus {
 
 VirtualModule& Plug(const VirtualModule::Config& config)
 {
+    const BusLock guard(BusMutex());
     Bus& bus = TheBus();
     const int number = static_cast<int>(bus.moduleSlots.size());
     VirtualModule::Config own = config;
@@ -187,6 +204,7 @@ VirtualModule& Plug(const VirtualModule::Config& config)
 
 void Unplug(VirtualModule& module)
 {
+    const BusLock guard(BusMutex());
     Slot* slot = SlotOf(module);
     if (slot)
         slot->returnUs.reset(); // pulled out while restarting: it stays out
@@ -199,6 +217,7 @@ void Unplug(VirtualModule& module)
 
 void Replug(VirtualModule& module)
 {
+    const BusLock guard(BusMutex());
     Slot* slot = SlotOf(module);
     if (!slot)
         return;
@@ -208,12 +227,14 @@ void Replug(VirtualModule& module)
 
 bool IsPlugged(const VirtualModule& module)
 {
+    const BusLock guard(BusMutex());
     const Slot* slot = SlotOf(module);
     return slot && slot->plugged;
 }
 
 std::vector<VirtualModule*> Modules()
 {
+    const BusLock guard(BusMutex());
     std::vector<VirtualModule*> modules;
     for (const Slot& slot : TheBus().moduleSlots)
         modules.push_back(slot.module.get());
@@ -222,12 +243,14 @@ std::vector<VirtualModule*> Modules()
 
 std::string Path(const VirtualModule& module)
 {
+    const BusLock guard(BusMutex());
     const Slot* slot = SlotOf(module);
     return slot ? slot->path : std::string();
 }
 
 void Reset()
 {
+    const BusLock guard(BusMutex());
     Bus& bus = TheBus();
     KillHandles(nullptr);
     for (const auto& handle : bus.handles)
@@ -239,36 +262,42 @@ void Reset()
 
 void HoldLock(VirtualModule& module, bool held)
 {
+    const BusLock guard(BusMutex());
     if (Slot* slot = SlotOf(module))
         slot->lockedByOther = held;
 }
 
 bool IsLockedByOther(const char* path)
 {
+    const BusLock guard(BusMutex());
     const Slot* slot = SlotOf(path);
     return slot && slot->lockedByOther;
 }
 
 void SetOpenFailure(VirtualModule& module, OpenFailure failure)
 {
+    const BusLock guard(BusMutex());
     if (Slot* slot = SlotOf(module))
         slot->openFailure = failure;
 }
 
 bool IsAccessDenied(const char* path)
 {
+    const BusLock guard(BusMutex());
     const Slot* slot = SlotOf(path);
     return slot && slot->plugged && slot->openFailure == OpenFailure::permissionDenied;
 }
 
 int OpenAttempts(const VirtualModule& module)
 {
+    const BusLock guard(BusMutex());
     const Slot* slot = SlotOf(module);
     return slot ? slot->openAttempts : 0;
 }
 
 void SetManualClock(bool manual)
 {
+    const BusLock guard(BusMutex());
     Bus& bus = TheBus();
     if (manual == bus.manualClock)
         return;
@@ -282,16 +311,19 @@ void SetManualClock(bool manual)
 
 bool IsManualClock()
 {
+    const BusLock guard(BusMutex());
     return TheBus().manualClock;
 }
 
 bool AdvanceClock(double ms)
 {
+    const BusLock guard(BusMutex());
     return AdvanceClockUs(static_cast<std::int64_t>(ms * 1000.0));
 }
 
 bool AdvanceClockUs(std::int64_t us)
 {
+    const BusLock guard(BusMutex());
     Bus& bus = TheBus();
     if (!bus.manualClock)
         return false;
@@ -302,16 +334,19 @@ bool AdvanceClockUs(std::int64_t us)
 
 std::int64_t NowUs()
 {
+    const BusLock guard(BusMutex());
     return TheBus().clock->NowUs();
 }
 
 void Poll()
 {
+    const BusLock guard(BusMutex());
     ProduceAll();
 }
 
 int PendingReports(const VirtualModule& module)
 {
+    const BusLock guard(BusMutex());
     int pending = 0;
     for (const auto& handle : TheBus().handles)
         if (handle->module == &module && !handle->dead)
@@ -321,6 +356,7 @@ int PendingReports(const VirtualModule& module)
 
 int DroppedReports(const VirtualModule& module)
 {
+    const BusLock guard(BusMutex());
     int dropped = 0;
     for (const auto& handle : TheBus().handles)
         if (handle->module == &module)
@@ -330,6 +366,7 @@ int DroppedReports(const VirtualModule& module)
 
 int OpenHandles(const VirtualModule& module)
 {
+    const BusLock guard(BusMutex());
     int open = 0;
     for (const auto& handle : TheBus().handles)
         if (handle->module == &module && !handle->dead)
@@ -339,6 +376,7 @@ int OpenHandles(const VirtualModule& module)
 
 std::optional<ReadRecord> LastRead()
 {
+    const BusLock guard(BusMutex());
     return TheBus().lastRead;
 }
 
@@ -348,27 +386,32 @@ extern "C" {
 
 int zorvek_virtual_lock_path(const char* path)
 {
+    const BusLock guard(BusMutex());
     return VirtualBus::IsLockedByOther(path) ? 1 : 0;
 }
 
 int zorvek_virtual_access_denied(const char* path)
 {
+    const BusLock guard(BusMutex());
     return VirtualBus::IsAccessDenied(path) ? 1 : 0;
 }
 
 int HID_API_EXPORT HID_API_CALL hid_init(void)
 {
+    const BusLock guard(BusMutex());
     return 0;
 }
 
 int HID_API_EXPORT HID_API_CALL hid_exit(void)
 {
+    const BusLock guard(BusMutex());
     return 0;
 }
 
 struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor_id,
                                                                   unsigned short product_id)
 {
+    const BusLock guard(BusMutex());
     ProduceAll();
     hid_device_info* first = nullptr;
     hid_device_info** link = &first;
@@ -395,6 +438,7 @@ struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short
 
 void HID_API_EXPORT HID_API_CALL hid_free_enumeration(struct hid_device_info* devs)
 {
+    const BusLock guard(BusMutex());
     while (devs) {
         hid_device_info* next = devs->next;
         std::free(devs->path);
@@ -408,6 +452,7 @@ void HID_API_EXPORT HID_API_CALL hid_free_enumeration(struct hid_device_info* de
 
 HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path)
 {
+    const BusLock guard(BusMutex());
     ProduceAll();
     Slot* slot = SlotOf(path);
     if (slot)
@@ -434,6 +479,7 @@ HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path)
 
 int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device* dev, int /*nonblock*/)
 {
+    const BusLock guard(BusMutex());
     if (!LiveHandle(dev)) {
         Fail("handle not open or module unplugged");
         return -1;
@@ -443,6 +489,7 @@ int HID_API_EXPORT HID_API_CALL hid_set_nonblocking(hid_device* dev, int /*nonbl
 
 int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* data, size_t length)
 {
+    const BusLock guard(BusMutex());
     ProduceAll();
     hid_device_* handle = LiveHandle(dev);
     if (!handle) {
@@ -464,6 +511,7 @@ int HID_API_EXPORT HID_API_CALL hid_write(hid_device* dev, const unsigned char* 
 
 int HID_API_EXPORT HID_API_CALL hid_read(hid_device* dev, unsigned char* data, size_t length)
 {
+    const BusLock guard(BusMutex());
     ProduceAll();
     hid_device_* handle = LiveHandle(dev);
     if (!handle) {
@@ -488,6 +536,7 @@ int HID_API_EXPORT HID_API_CALL hid_read(hid_device* dev, unsigned char* data, s
 
 void HID_API_EXPORT HID_API_CALL hid_close(hid_device* dev)
 {
+    const BusLock guard(BusMutex());
     auto& handles = TheBus().handles;
     handles.erase(std::remove_if(handles.begin(), handles.end(),
                                  [dev](const auto& handle) { return handle.get() == dev; }),
@@ -496,6 +545,7 @@ void HID_API_EXPORT HID_API_CALL hid_close(hid_device* dev)
 
 HID_API_EXPORT const wchar_t* HID_API_CALL hid_error(hid_device* /*dev*/)
 {
+    const BusLock guard(BusMutex());
     const Bus& bus = TheBus();
     return bus.hasError ? bus.lastError.c_str() : nullptr;
 }

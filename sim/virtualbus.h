@@ -26,7 +26,10 @@
 // streams every 10 ms of its clock: in real time with the default clock,
 // step by step with the manual clock.
 //
-// Everything runs on one thread (the GUI thread); nothing here locks.
+// Every call here and each hid_* function holds the bus's lock, so that
+// modules may be driven from several threads (the Python module gives each
+// open module a thread of its own). A caller that uses a VirtualModule
+// directly from another thread holds BusMutex() meanwhile.
 
 #include "virtualclock.h"
 #include "virtualmodule.h"
@@ -34,11 +37,15 @@
 #include <hidapi/hidapi.h>
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace VirtualBus {
+
+// The bus's lock (recursive): held by every call of the bus.
+std::recursive_mutex& BusMutex();
 
 constexpr int queueCapacity = 63;
 constexpr const char* pathPrefix = "virtual:";

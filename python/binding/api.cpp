@@ -94,12 +94,27 @@ void DefineApi(py::module_& m)
         "The fields of a stream report: the CSV's columns.");
     m.def("settings_fields", &SettingsFieldTable,
           "The settings-file keys: one dict each (name, key, group, kind, unit, minimum,\n"
-          "maximum, is_list), in the order files hold them.");
+          "maximum, is_list, list_texts: the entries of a list key by index), in the order\n"
+          "files hold them.");
 
     py::class_<ReportStream>(m, "ReportStream", py::module_local(),
-                             "Iterator of real-time reports (zorvek88.Report), 100 a second.")
-        .def("__iter__", [](ReportStream& self) -> ReportStream& { return self; })
-        .def("__next__", &ReportStream::Next);
+                             R"(Iterator of real-time reports (zorvek88.Report), 100 a second.
+
+The module's thread takes every report in as it comes and keeps the last
+30 s of them, so a loop that keeps up on average loses none; lost counts
+the reports a loop fell too far behind for.)")
+        .def(
+            "__iter__", [](ReportStream& self) -> ReportStream& { return self; },
+            "The stream itself.")
+        .def("__next__", &ReportStream::Next,
+             "The next report (zorvek88.Report), waiting for it (Ctrl-C answered).\n"
+             "ModuleLostError once the module is gone and every report before taken,\n"
+             "TimeoutError when none came within the stream's timeout, UsageError once the\n"
+             "module is closed.")
+        .def_property_readonly("lost", &ReportStream::Lost,
+                               "Reports this stream passed over because it fell more than 30 s\n"
+                               "behind.")
+        .def("__repr__", &ReportStream::Repr);
 
     py::class_<BoundModule>(m, "Module", py::module_local(),
                             R"(One Zorvek88 module, open for this script.
@@ -110,21 +125,49 @@ are several and no serial (the message names them), NotFoundError when the
 serial is not among them, UsageError when this program holds it open already.
 Any number of modules may be open at once, each with its own settings and
 streams. Use it as a context manager, or call close(); it is closed at
-interpreter exit in any case.
+interpreter exit in any case. Leaving a with block by an exception stops
+what the module was set going (a move, a step speed, PWM duties) before it
+closes; close() itself leaves the module as it is.
 
-Blocking calls (move_to(wait=True), record(), stream's next()) run the link
-with the interpreter lock released; use a module from the thread that opened it.)")
+While it is open, a thread of its own reads the link all the time: status()
+is the newest report, stream() starts at its call. A Module may be used from
+any thread: calls on one module run one at a time, calls on different
+modules side by side. Every blocking call answers Ctrl-C within a tenth of
+a second: a move it started is stopped, then KeyboardInterrupt is raised.)")
         .def(py::init<const std::optional<std::string>&>(), py::arg("serial") = py::none())
-        .def("close", &BoundModule::Close, "Closes the link; harmless when closed.")
-        .def_property_readonly("closed", [](const BoundModule& self) { return !self.IsOpen(); })
-        .def("__enter__", [](BoundModule& self) -> BoundModule& { return self; })
-        .def("__exit__", [](BoundModule& self, py::args) { self.Close(); })
+        .def("close", &BoundModule::Close,
+             "Closes the link, leaving the module as it is (a motor set running runs on);\n"
+             "harmless when closed.")
+        .def_property_readonly(
+            "closed", [](const BoundModule& self) { return !self.IsOpen(); },
+            "True once close() was called or the with block left.")
+        .def(
+            "__enter__", [](BoundModule& self) -> BoundModule& { return self; },
+            "The module itself.")
+        .def(
+            "__exit__",
+            [](BoundModule& self, const py::object& type, const py::object&, const py::object&) {
+                // Leaving by an exception stops the motor first; the exception goes on.
+                if (!type.is_none()) {
+                    try {
+                        self.StopMotion();
+                    } catch (const BindingError&) {
+                    } catch (const py::error_already_set&) {
+                    }
+                }
+                self.Close();
+            },
+            py::arg("exc_type"), py::arg("exc_value"), py::arg("traceback"),
+            "Leaving a with block: by an exception, what the module was set going stops\n"
+            "(as the window's Stop buttons); then the module is closed.")
+        .def("__repr__", &BoundModule::Repr)
         .def_property_readonly("serial", &BoundModule::Serial, "The module's USB serial.")
         .def_property_readonly("name", &BoundModule::Name, "The name stored in the module.")
         .def_property_readonly("firmware_version", &BoundModule::FirmwareVersion,
                                "The application version, as \"0x0121\".")
         .def("status", &BoundModule::Status,
-             "The live state as a dict with the keys and units of zorvek88-cmd --status --json\n"
+             "The live state of the newest report as a dict with the keys and units of "
+             "zorvek88-cmd --status --json\n"
              "(supply_voltage_v, temperature_c, motor_current_a, faults, inputs, position_steps,\n"
              "speed_steps_per_s, ...). Live keys are None for a module in its boot loader.")
         .def(
@@ -134,9 +177,10 @@ with the interpreter lock released; use a module from the thread that opened it.
             },
             py::arg("timeout") = py::none(), py::keep_alive<0, 1>(),
             "An endless iterator of real-time reports from now on (zorvek88.Report: the CSV's\n"
-            "fields, time_s in seconds since the call). Reports queue while the loop body\n"
-            "runs; next() raises ModuleLostError once the module is gone and FailedError when\n"
-            "none came within timeout seconds (default 1).")
+            "fields, time_s in seconds since the call, monotonic_s the host's time.monotonic()\n"
+            "when it was taken in). Reports are kept for 30 s while the loop body runs; next()\n"
+            "raises ModuleLostError once the module is gone and TimeoutError when none came\n"
+            "within timeout seconds (default 1).")
         .def("record", &BoundModule::Record, py::arg("path"), py::arg("seconds"),
              "Writes the real-time stream for this many seconds to a CSV file, as\n"
              "zorvek88-cmd --record does. Returns the number of rows. The path is checked\n"
@@ -172,7 +216,7 @@ with the interpreter lock released; use a module from the thread that opened it.
              "Moves to position (steps) with the speed profile of the settings, the target held\n"
              "within the soft limits (PosLimitLower, PosLimitUpper) as the window holds it (a\n"
              "warning on the logger \"zorvek88\" says so). Returns the target sent. With wait,\n"
-             "returns once the motor stands there; FailedError after timeout seconds (default:\n"
+             "returns once the motor stands there; TimeoutError after timeout seconds (default:\n"
              "what the profile takes, with room; at most a day), where the window's target is\n"
              "disabled or when the module refused the trajectory, ModuleLostError when the\n"
              "module goes; UsageError for a timeout not above 0.")

@@ -14,13 +14,19 @@
 #include "sim/firmwarescenario.h"
 #include "sim/virtualbus.h"
 
-#include <QTimer>
-
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <thread>
 
 namespace py = pybind11;
 
 namespace {
+// The bus's lock, held by every call here: each open module's own thread
+// reads and writes the bus meanwhile.
+using BusLock = std::lock_guard<std::recursive_mutex>;
+
 // The inputs by the names of status()["inputs"].
 const std::pair<const char*, std::uint8_t> inputPins[] = {
     {"enable", InputReport::pinEnable},
@@ -55,32 +61,37 @@ public:
 
     VirtualModule& Get() const
     {
+        const BusLock guard(VirtualBus::BusMutex());
         const auto all = VirtualBus::Modules();
         if (std::find(all.begin(), all.end(), module) == all.end())
             throw BindingError(BindingError::Kind::Usage, "the virtual module was removed");
         return *module;
     }
 
-    // Now, or after seconds of the event loop: a script acts on the module
-    // during one of its own blocking calls that way.
+    // Now, or after this many seconds, from a thread of its own: a script
+    // acts on the module during one of its own blocking calls that way.
     void Unplug(std::optional<double> after)
     {
+        const BusLock guard(VirtualBus::BusMutex());
         VirtualModule& m = Get();
         if (!after) {
             VirtualBus::Unplug(m);
             return;
         }
-        EnsureApplication();
         VirtualModule* target = &m;
-        QTimer::singleShot(int(*after * 1000), [target] {
+        const auto delay = std::chrono::microseconds(std::llround(*after * 1e6));
+        std::thread([target, delay] {
+            std::this_thread::sleep_for(delay);
+            const BusLock guard(VirtualBus::BusMutex());
             const auto all = VirtualBus::Modules();
             if (std::find(all.begin(), all.end(), target) != all.end())
                 VirtualBus::Unplug(*target);
-        });
+        }).detach();
     }
 
     void SetInput(const std::string& name, bool on)
     {
+        const BusLock guard(VirtualBus::BusMutex());
         for (const auto& [input, pin] : inputPins) {
             if (name != input)
                 continue;
@@ -96,6 +107,7 @@ public:
 
     py::dict Inputs() const
     {
+        const BusLock guard(VirtualBus::BusMutex());
         py::dict inputs;
         for (const auto& [input, pin] : inputPins)
             inputs[input] = Get().LiveValues().Input(pin);
@@ -104,6 +116,7 @@ public:
 
     void SetFault(const std::string& key, bool on)
     {
+        const BusLock guard(VirtualBus::BusMutex());
         for (const FaultDescription& fault : faultDescriptions) {
             if (key != fault.key)
                 continue;
@@ -116,6 +129,7 @@ public:
 
     py::dict Faults() const
     {
+        const BusLock guard(VirtualBus::BusMutex());
         py::dict faults;
         for (const FaultDescription& fault : faultDescriptions)
             faults[fault.key] = (Get().LiveValues().faultFlags & fault.bit) != 0;
@@ -124,6 +138,7 @@ public:
 
     void SetSupplyVoltage(double volts)
     {
+        const BusLock guard(VirtualBus::BusMutex());
         VirtualModule& m = Get();
         m.Physics().supplyVolts = volts;
         m.LiveValues().SetVoltage(volts);
@@ -133,6 +148,7 @@ public:
     // descrambled, report id first.
     py::object LastCommand(int code) const
     {
+        const BusLock guard(VirtualBus::BusMutex());
         const auto& received = Get().Received();
         for (auto it = received.rbegin(); it != received.rend(); ++it) {
             if (it->code == code)
@@ -146,6 +162,7 @@ public:
     // ZORVEK88_SIM_FIRMWARE; the module is plugged in again with it.
     void SetFirmware(const std::string& kind)
     {
+        const BusLock guard(VirtualBus::BusMutex());
         static const std::pair<const char*, FirmwareScenario::Kind> kinds[] = {
             {"current", FirmwareScenario::Kind::current},
             {"old", FirmwareScenario::Kind::oldVersion},
@@ -197,6 +214,7 @@ public:
 
     void Fix(const std::vector<std::string>& values)
     {
+        const BusLock guard(VirtualBus::BusMutex());
         unsigned fixed = 0;
         for (const std::string& value : values) {
             const auto known =
@@ -215,6 +233,7 @@ public:
     // Every command the module took with this code (or all), as last_command gives one.
     py::list ReceivedCommands(std::optional<int> code) const
     {
+        const BusLock guard(VirtualBus::BusMutex());
         py::list commands;
         for (const VirtualModule::ReceivedCommand& command : Get().Received()) {
             if (!code || command.code == *code)
@@ -226,6 +245,7 @@ public:
 
     py::dict Motion() const
     {
+        const BusLock guard(VirtualBus::BusMutex());
         const ModuleMotion& motion = Get().Motion();
         const VirtualModule::Live live = Get().ReportedLive();
         py::dict state;
@@ -247,6 +267,7 @@ private:
 
 BenchModule Plug(std::optional<std::string> name, double volts, bool physics)
 {
+    const BusLock guard(VirtualBus::BusMutex());
     EnsureApplication();
     VirtualModule::Config config;
     // Each module a name of its own, as each gets a serial of its own.
@@ -274,6 +295,7 @@ void DefineBench(py::module_& m)
     m.def(
         "modules",
         [] {
+            const BusLock guard(VirtualBus::BusMutex());
             std::vector<BenchModule> all;
             for (VirtualModule* module : VirtualBus::Modules())
                 all.emplace_back(module);
@@ -287,18 +309,35 @@ void DefineBench(py::module_& m)
     py::class_<BenchModule>(m, "VirtualModule", py::module_local(),
                             "A module on the virtual bus, as the simulator's bench acts on it.")
         .def_property_readonly("serial",
-                               [](const BenchModule& self) { return self.Get().SerialText(); })
-        .def_property_readonly("name", [](const BenchModule& self) { return self.Get().Name(); })
-        .def_property_readonly(
-            "plugged", [](const BenchModule& self) { return VirtualBus::IsPlugged(self.Get()); })
+                               [](const BenchModule& self) {
+                                   const BusLock guard(VirtualBus::BusMutex());
+                                   return self.Get().SerialText();
+                               })
+        .def_property_readonly("name",
+                               [](const BenchModule& self) {
+                                   const BusLock guard(VirtualBus::BusMutex());
+                                   return self.Get().Name();
+                               })
+        .def_property_readonly("plugged",
+                               [](const BenchModule& self) {
+                                   const BusLock guard(VirtualBus::BusMutex());
+                                   return VirtualBus::IsPlugged(self.Get());
+                               })
         .def("unplug", &BenchModule::Unplug, py::arg("after") = py::none(),
              "Pulls the module out, now or after this many seconds of a blocking call.")
         .def(
-            "replug", [](BenchModule& self) { VirtualBus::Replug(self.Get()); },
+            "replug",
+            [](BenchModule& self) {
+                const BusLock guard(VirtualBus::BusMutex());
+                VirtualBus::Replug(self.Get());
+            },
             "Plugs it in again, with its identity and stored values.")
         .def_property(
             "supply_voltage",
-            [](const BenchModule& self) { return self.Get().Physics().supplyVolts; },
+            [](const BenchModule& self) {
+                const BusLock guard(VirtualBus::BusMutex());
+                return self.Get().Physics().supplyVolts;
+            },
             &BenchModule::SetSupplyVoltage, "Supply voltage at the module's input, V.")
         .def("set_input", &BenchModule::SetInput, py::arg("name"), py::arg("on"),
              "Sets an input: enable, step, dir, bin1, bin2, end_switch, bootloader_override.")
@@ -307,13 +346,25 @@ void DefineBench(py::module_& m)
              "Raises or clears a fault flag, by the keys of status()[\"faults\"].")
         .def_property_readonly("faults", &BenchModule::Faults)
         .def(
-            "set_silent", [](BenchModule& self, bool silent) { self.Get().SetSilent(silent); },
+            "set_silent",
+            [](BenchModule& self, bool silent) {
+                const BusLock guard(VirtualBus::BusMutex());
+                self.Get().SetSilent(silent);
+            },
             py::arg("silent"), "A silent module takes commands and answers nothing.")
         .def(
-            "received_codes", [](const BenchModule& self) { return self.Get().ReceivedCodes(); },
+            "received_codes",
+            [](const BenchModule& self) {
+                const BusLock guard(VirtualBus::BusMutex());
+                return self.Get().ReceivedCodes();
+            },
             "The codes of the commands the module took, oldest first.")
         .def(
-            "clear_received", [](BenchModule& self) { self.Get().ClearReceived(); },
+            "clear_received",
+            [](BenchModule& self) {
+                const BusLock guard(VirtualBus::BusMutex());
+                self.Get().ClearReceived();
+            },
             "Forgets the commands taken so far.")
         .def("last_command", &BenchModule::LastCommand, py::arg("code"),
              "The last command with this code as bytes (descrambled, report id first), or None.")
@@ -332,7 +383,11 @@ void DefineBench(py::module_& m)
              "Values the module no longer takes from a write: \"mode\", \"address\",\n"
              "\"modbus\", \"idle\", \"reduced\", \"temperature\", \"maxspeed\".")
         .def(
-            "hold_target", [](BenchModule& self, int target) { self.Get().HoldTarget(target); },
+            "hold_target",
+            [](BenchModule& self, int target) {
+                const BusLock guard(VirtualBus::BusMutex());
+                self.Get().HoldTarget(target);
+            },
             py::arg("target"),
             "The module holds this target and stands on it, as a move there leaves it.")
         .def_property_readonly("motion", &BenchModule::Motion,
@@ -343,11 +398,17 @@ void DefineBench(py::module_& m)
              "plugs it in again.")
         .def_property_readonly(
             "open_handles",
-            [](const BenchModule& self) { return VirtualBus::OpenHandles(self.Get()); },
+            [](const BenchModule& self) {
+                const BusLock guard(VirtualBus::BusMutex());
+                return VirtualBus::OpenHandles(self.Get());
+            },
             "How many handles hold it open.")
         .def_property_readonly(
             "dropped_reports",
-            [](const BenchModule& self) { return VirtualBus::DroppedReports(self.Get()); },
+            [](const BenchModule& self) {
+                const BusLock guard(VirtualBus::BusMutex());
+                return VirtualBus::DroppedReports(self.Get());
+            },
             "Reports dropped because the host's queue was full.");
 }
 

@@ -2,6 +2,8 @@
 
 #include "pybind.h"
 
+#include <QString>
+
 namespace py = pybind11;
 
 namespace {
@@ -20,6 +22,8 @@ const char* ClassName(BindingError::Kind kind)
         return "NotFoundError";
     case BindingError::Kind::Lost:
         return "ModuleLostError";
+    case BindingError::Kind::Timeout:
+        return "TimeoutError";
     case BindingError::Kind::Failed:
         break;
     }
@@ -39,7 +43,14 @@ void RegisterBindingErrors(py::module_&)
         } catch (const BindingError& error) {
             const py::object errors = py::module_::import("zorvek88.errors");
             const py::object type = errors.attr(ClassName(error.kind));
-            PyErr_SetObject(type.ptr(), py::str(error.what()).ptr());
+            // The message names the module the error is about.
+            QString message = QString::fromStdString(error.what());
+            if (!error.serial.isEmpty() && !message.contains(error.serial))
+                message += " (module " + error.serial + ")";
+            const py::object raised = type(message.toStdString());
+            raised.attr("serial") = error.serial.isEmpty() ? py::object(py::none())
+                                                           : py::str(error.serial.toStdString());
+            PyErr_SetObject(type.ptr(), raised.ptr());
         }
     });
 }

@@ -1,20 +1,87 @@
 #include "bindingsession.h"
 
 #include "bindingerror.h"
+#include "modulefeed.h"
+#include "modulethread.h"
 #include "pybind.h"
 #include "pylogging.h"
 
+#include "device/logger.h"
 #include "device/moduleprobe.h"
+#include "device/modulestatus.h"
 
 namespace py = pybind11;
 
-BindingSession::BindingSession(OperatorPrompt* prompt, Logger* logger)
-    : session(std::make_unique<ModuleSession>(prompt))
+BindingSession::BindingSession(OperatorPrompt* prompt)
+    : thread(std::make_unique<ModuleThread>()), feed(std::make_shared<ModuleFeed>())
 {
-    session->SetLogger(logger);
+    OnThread([this, prompt] {
+        // The log lines go to Python's logging, and no file.
+        logger = std::make_unique<Logger>(nullptr, QString(), Logger::Size::Kept);
+        ForwardToPyLog(*logger);
+        session = std::make_unique<ModuleSession>(prompt);
+        session->SetLogger(logger.get());
+        ZorvekDRV& device = session->Controller().Device();
+        // Every report into the feed as the receive tick takes it in, with
+        // the status as of it; the zeroed values a disconnect announces
+        // mark the module lost.
+        QObject::connect(&device, &ZorvekDRV::newRTDataAvailable, session.get(), [this] {
+            const ZorvekDRV& d = session->Controller().Device();
+            if (d.IsConnected())
+                feed->Add(d.RTData(), StatusObject(d));
+            else
+                feed->SetLost(true);
+        });
+    });
 }
 
-BindingSession::~BindingSession() = default;
+BindingSession::~BindingSession()
+{
+    feed->Close();
+    try {
+        OnThread([this] {
+            session.reset();
+            logger.reset();
+        });
+    } catch (const py::error_already_set&) {
+        // A Ctrl-C during the close: the session has ended all the same.
+    }
+}
+
+std::unique_lock<std::recursive_timed_mutex> BindingSession::Hold()
+{
+    std::unique_lock<std::recursive_timed_mutex> held(calls, std::defer_lock);
+    if (!WaitCheckingSignals(
+            [&held](std::chrono::milliseconds limit) { return held.try_lock_for(limit); }))
+        throw py::error_already_set();
+    return held;
+}
+
+void BindingSession::OnThread(const std::function<void()>& job)
+{
+    const auto held = Hold();
+    thread->Run(
+        [this, &job] {
+            if (session)
+                session->ClearInterrupt();
+            job();
+            // What a procedure read or changed shows in the next status().
+            if (session) {
+                const ZorvekDRV& d = session->Controller().Device();
+                feed->SetLost(session->Lost());
+                feed->SetStatus(StatusObject(d));
+            }
+        },
+        [this] {
+            if (session)
+                session->Interrupt();
+        });
+}
+
+bool BindingSession::Lost() const
+{
+    return feed->Lost();
+}
 
 void LogNotes(const Outcome& outcome, const QString& call)
 {
@@ -25,6 +92,7 @@ void LogNotes(const Outcome& outcome, const QString& call)
 void BindingSession::Raise(const Outcome& outcome, const QString& call) const
 {
     const QString prefixed = call.isEmpty() ? outcome.message : call + ": " + outcome.message;
+    const QString chosen = serial;
     switch (outcome.kind) {
     case Outcome::Kind::done:
         return;
@@ -32,13 +100,14 @@ void BindingSession::Raise(const Outcome& outcome, const QString& call) const
         throw BindingError(BindingError::Kind::ChooseModule,
                            outcome.message + ": choose one with Module(serial=...)");
     case Outcome::Kind::badSettings:
-        throw BindingError(BindingError::Kind::BadSettings, prefixed);
+        throw BindingError(BindingError::Kind::BadSettings, prefixed, chosen);
     case Outcome::Kind::badPath:
     case Outcome::Kind::heldHere:
-        throw BindingError(BindingError::Kind::Usage, prefixed);
+        throw BindingError(BindingError::Kind::Usage, prefixed, chosen);
     case Outcome::Kind::lost:
         throw BindingError(BindingError::Kind::Lost,
-                           call.isEmpty() ? outcome.message : outcome.message + " during " + call);
+                           call.isEmpty() ? outcome.message : outcome.message + " during " + call,
+                           chosen);
     case Outcome::Kind::noModule:
         if (!serial.isEmpty() && Lost()) {
             // The chosen module is not on the bus at all: a serial to look at.
@@ -46,11 +115,12 @@ void BindingSession::Raise(const Outcome& outcome, const QString& call) const
             for (const ModuleListing& module : ListModules(false, 0))
                 listed = listed || module.serial.compare(serial, Qt::CaseInsensitive) == 0;
             if (!listed)
-                throw BindingError(BindingError::Kind::NotFound, outcome.message);
+                throw BindingError(BindingError::Kind::NotFound, outcome.message, chosen);
         }
-        throw BindingError(BindingError::Kind::NoModule, outcome.message);
-    case Outcome::Kind::refused:
+        throw BindingError(BindingError::Kind::NoModule, outcome.message, chosen);
     case Outcome::Kind::timedOut:
+        throw BindingError(BindingError::Kind::Timeout, prefixed, chosen);
+    case Outcome::Kind::refused:
     case Outcome::Kind::failed:
         break;
     }
@@ -65,29 +135,28 @@ void BindingSession::Raise(const Outcome& outcome, const QString& call) const
         message += "; bring its firmware up with update_firmware()";
         break;
     }
-    throw BindingError(BindingError::Kind::Failed, message);
+    throw BindingError(BindingError::Kind::Failed, message, chosen);
 }
 
 void BindingSession::Connect(const QString& wanted)
 {
     serial = wanted;
     Outcome outcome;
-    {
+    QString connected;
+    OnThread([&] {
         // The firmware check may write a whole image: a long call.
-        py::gil_scoped_release release;
         outcome = session->Connect(wanted);
-    }
+        connected = session->Serial();
+    });
+    if (!connected.isEmpty())
+        serial = connected;
     Raise(outcome, {});
-    serial = session->Serial();
 }
 
 void BindingSession::Run(const char* call, const std::function<Outcome(ModuleSession&)>& procedure)
 {
     Outcome outcome;
-    {
-        py::gil_scoped_release release;
-        outcome = procedure(*session);
-    }
+    OnThread([&] { outcome = procedure(*session); });
     LogNotes(outcome, call);
     Raise(outcome, call);
 }
@@ -96,11 +165,5 @@ void BindingSession::ThrowIfLost(const QString& during) const
 {
     if (Lost())
         throw BindingError(BindingError::Kind::Lost,
-                           QString("module %1 was lost during %2").arg(serial, during));
-}
-
-bool BindingSession::WaitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    py::gil_scoped_release release;
-    return session->WaitFor(done, timeoutMs);
+                           QString("module %1 was lost during %2").arg(serial, during), serial);
 }

@@ -6,42 +6,59 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class Logger;
+class ModuleFeed;
+class ModuleThread;
 class OperatorPrompt;
 
-// The binding's hold on one module: the control layer's ModuleSession,
-// whose procedures run with the interpreter's lock released, whose
-// failures are raised as BindingErrors and whose notes go to the logger
-// "zorvek88" as warnings.
+// The binding's hold on one module: the control layer's ModuleSession on a
+// thread of its own (ModuleThread), whose event loop takes in the module's
+// reports all the time into a ModuleFeed. The script's calls run the
+// session's procedures there, one at a time whichever thread makes them;
+// failures are raised as BindingErrors and notes go to the logger
+// "zorvek88" as warnings. A Ctrl-C interrupts the procedure running (which
+// stops what it set going) and is raised once it has returned.
 class BindingSession
 {
 public:
-    BindingSession(OperatorPrompt* prompt, Logger* logger);
+    explicit BindingSession(OperatorPrompt* prompt);
+    // Ends the session on its thread: the link is shut and the module given
+    // back to the process.
     ~BindingSession();
 
     // Picks the module (the only one, or the one with serial) and connects.
     void Connect(const QString& serial);
 
     // Runs procedure (a call of the module session that returns an Outcome)
-    // with the lock released; its notes are logged under call's name, a
-    // failure is raised.
+    // on the module's thread; its notes are logged under call's name, a
+    // failure is raised. procedure must not touch Python objects.
     void Run(const char* call, const std::function<Outcome(ModuleSession&)>& procedure);
-    // Runs the event loop until done() holds; false after timeoutMs or when
-    // the module was lost on the way.
-    bool WaitFor(const std::function<bool()>& done, int timeoutMs);
     // Throws ModuleLostError naming what was going on when the link is gone.
     void ThrowIfLost(const QString& during) const;
     // Raises outcome's failure as the error of its kind.
     void Raise(const Outcome& outcome, const QString& call) const;
 
-    ModuleSession& Core() { return *session; }
-    const ModuleSession& Core() const { return *session; }
-    bool Lost() const { return session->Lost(); }
+    // Holds the module for one call of the script that runs several
+    // procedures, so that no other thread's call comes between them;
+    // waits (Ctrl-C answered) while another thread's call runs.
+    std::unique_lock<std::recursive_timed_mutex> Hold();
+
+    ModuleFeed& Feed() { return *feed; }
+    const std::shared_ptr<ModuleFeed>& SharedFeed() const { return feed; }
+    bool Lost() const;
     const QString& Serial() const { return serial; }
 
 private:
-    std::unique_ptr<ModuleSession> session;
+    // Runs job on the module's thread, the call lock held.
+    void OnThread(const std::function<void()>& job);
+
+    std::unique_ptr<ModuleThread> thread;
+    std::unique_ptr<ModuleSession> session; // created, used and ended on thread
+    std::unique_ptr<Logger> logger;         // the same
+    std::shared_ptr<ModuleFeed> feed;
+    std::recursive_timed_mutex calls;
     QString serial;
 };
 

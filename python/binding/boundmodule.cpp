@@ -1,12 +1,12 @@
 #include "boundmodule.h"
 
 #include "bindingerror.h"
+#include "modulethread.h"
 #include "pyconversion.h"
 #include "qtapplication.h"
 
 #include "control/sessiontiming.h"
 #include "device/driverstatustexts.h"
-#include "device/logger.h"
 #include "device/modulestatus.h"
 #include "device/realtimecsv.h"
 #include "device/realtimerecorder.h"
@@ -56,25 +56,21 @@ void BoundModule::CloseAll()
 BoundModule::BoundModule(const std::optional<std::string>& wanted)
 {
     EnsureApplication();
-    // The log lines go to Python's logging, and no file.
-    logger = std::make_unique<Logger>(nullptr, QString(), Logger::Size::Kept);
-    ForwardToPyLog(*logger);
-    session = std::make_unique<BindingSession>(&prompt, logger.get());
-    try {
-        session->Connect(wanted ? QString::fromStdString(*wanted) : QString());
-        serial = session->Serial();
-        // The name, as zorvek88-cmd --status reads it, and the stream from
-        // now on, so that status() has it at hand.
-        if (!session->Core().InBootloader())
-            session->Run("opening", [](ModuleSession& s) {
-                if (Outcome failed = s.ReadName())
-                    return failed;
-                return s.WaitForRealTime(0);
-            });
-    } catch (...) {
-        session.reset();
-        throw;
-    }
+    auto opening = std::make_unique<BindingSession>(&prompt);
+    opening->Connect(wanted ? QString::fromStdString(*wanted) : QString());
+    serial = opening->Serial();
+    // The name, as zorvek88-cmd --status reads it, and the stream from
+    // now on, which the module's thread takes in from then on.
+    bool bootloader = false;
+    opening->Run("opening", [&bootloader](ModuleSession& s) {
+        bootloader = s.InBootloader();
+        if (bootloader)
+            return Outcome::Success();
+        if (Outcome failed = s.ReadName())
+            return failed;
+        return s.WaitForRealTime(0);
+    });
+    session = std::move(opening);
     OpenModules().push_back(this);
 }
 
@@ -88,38 +84,73 @@ void BoundModule::Close()
 {
     if (!session)
         return;
-    session.reset(); // shuts the link and gives the module back to the process
     std::vector<BoundModule*>& open = OpenModules();
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
+    // Shuts the link on the module's thread and gives the module back to
+    // the process; a stream of it ends.
+    std::unique_ptr<BindingSession> ending = std::move(session);
+    ending.reset();
 }
 
 BindingSession& BoundModule::Session(const char* during)
 {
     if (!session)
-        throw BindingError(BindingError::Kind::Usage, "the module is closed");
+        throw BindingError(BindingError::Kind::Usage, "the module is closed", serial);
     session->ThrowIfLost(during);
     return *session;
 }
 
+void BoundModule::StopMotion()
+{
+    if (!session || session->Lost())
+        return;
+    Run("stop on leaving the with block", [](ModuleSession& s) { return s.StopMotion(); });
+}
+
+std::string BoundModule::Repr() const
+{
+    return QString("<zorvek88.Module serial=%1 %2>")
+        .arg(serial.isEmpty() ? "None" : "'" + serial + "'", IsOpen() ? "open" : "closed")
+        .toStdString();
+}
+
+QJsonObject BoundModule::NewestStatus(const char* call)
+{
+    ModuleFeed& feed = Session(call).Feed();
+    if (!feed.Status().value("bootloader_mode").toBool()) {
+        // The window's voltage and temperature are the middle mean of five reports.
+        const auto limit = std::chrono::steady_clock::now() +
+                           std::chrono::milliseconds(SessionTiming::firstReportsMs);
+        bool enough = false;
+        if (!WaitCheckingSignals([&](std::chrono::milliseconds slice) {
+                enough = feed.WaitForCount(statusReports, slice);
+                return enough || feed.Lost() || feed.Closed() ||
+                       std::chrono::steady_clock::now() >= limit;
+            }))
+            throw py::error_already_set();
+        Session(call);
+        if (!enough)
+            throw BindingError(BindingError::Kind::Timeout,
+                               QString("%1: module %2 sent no real-time data").arg(call, serial),
+                               serial);
+    }
+    return feed.Status();
+}
+
 QString BoundModule::Name()
 {
-    return Session("name").Core().Controller().Settings().DriverName;
+    return NewestStatus("name").value("name").toString();
 }
 
 QString BoundModule::FirmwareVersion()
 {
-    const DeviceInfoRecord& info =
-        Session("firmware_version").Core().Controller().Device().DeviceInfo();
-    return QString::asprintf("0x%02X%02X", info.AppVersionHigh, info.AppVersionLow);
+    return NewestStatus("firmware_version").value("firmware_version").toString();
 }
 
 py::dict BoundModule::Status()
 {
-    BindingSession& s = Session("status()");
-    if (!s.Core().InBootloader())
-        s.Run("status()", [](ModuleSession& core) { return core.ReadStatus(); });
     static const QSet<QString> measured{"supply_voltage_v", "temperature_c", "motor_current_a"};
-    return ToPython(StatusObject(s.Core().Controller().Device()), measured);
+    return ToPython(NewestStatus("status()"), measured);
 }
 
 qint64 BoundModule::Record(const QString& path, double seconds)
@@ -156,35 +187,66 @@ py::tuple ReportValues(double seconds, const RTDataRecord& rt)
 }
 
 ReportStream::ReportStream(BoundModule& module, std::optional<double> timeout)
-    : module(module), timeoutMs(WaitMilliseconds(timeout.value_or(1.0), "stream()", "timeout"))
+    : module(module), serial(module.Serial()),
+      timeoutMs(WaitMilliseconds(timeout.value_or(1.0), "stream()", "timeout"))
 {
     BindingSession& s = module.Session("stream()");
-    if (s.Core().InBootloader())
-        throw BindingError(BindingError::Kind::Failed,
-                           "module " + module.Serial() +
-                               " is in its boot loader: no real-time data");
-    clock.start();
-    const ZorvekDRV& device = s.Core().Controller().Device();
-    QObject::connect(&s.Core(), &ModuleSession::realTimeReport, &context, [this, &device] {
-        // The time column rises by at least a millisecond, as in the CSV.
-        const double seconds = qMax(clock.elapsed() / 1000.0, lastSeconds + 0.001);
-        lastSeconds = seconds;
-        queued.emplace_back(seconds, std::make_shared<RTDataRecord>(device.RTData()));
+    feed = s.SharedFeed();
+    start = ModuleFeed::Now();
+    // From the call on: what waits on the link from before it is taken in
+    // first and passed over.
+    s.Run("stream()", [this](ModuleSession& core) {
+        if (Outcome refused = core.RefuseInBootloader())
+            return refused;
+        if (Outcome failed = core.WaitForRealTime(0))
+            return failed;
+        core.Controller().Device().USBRXTimerHandler();
+        next = feed->NextNumber();
+        return Outcome::Success();
     });
-    s.Run("stream()", [](ModuleSession& core) { return core.WaitForRealTime(0); });
 }
 
 py::object ReportStream::Next()
 {
-    if (queued.empty())
-        module.Run("stream()", [this](ModuleSession& s) {
-            return s.WaitForReports([this] { return !queued.empty(); }, timeoutMs);
-        });
-    const auto [seconds, rt] = queued.front();
-    queued.pop_front();
+    ModuleFeed::Report report;
+    ModuleFeed::Take taken = ModuleFeed::Take::waiting;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!WaitCheckingSignals([&](std::chrono::milliseconds slice) {
+            taken = feed->TakeNext(next, report, lost, slice);
+            return taken != ModuleFeed::Take::waiting || std::chrono::steady_clock::now() >= limit;
+        }))
+        throw py::error_already_set();
+    switch (taken) {
+    case ModuleFeed::Take::taken:
+        break;
+    case ModuleFeed::Take::closed:
+        throw BindingError(BindingError::Kind::Usage, "the module is closed", serial);
+    case ModuleFeed::Take::lost:
+        throw BindingError(BindingError::Kind::Lost,
+                           QString("module %1 was lost during stream()").arg(serial), serial);
+    case ModuleFeed::Take::waiting:
+        throw BindingError(BindingError::Kind::Timeout,
+                           QString("stream(): module %1 sent no real-time data in %2 s")
+                               .arg(serial)
+                               .arg(timeoutMs / 1000.0),
+                           serial);
+    }
+    // The time column rises by at least a millisecond, as in the CSV.
+    const double seconds = qMax(report.monotonicSeconds - start, lastSeconds + 0.001);
+    lastSeconds = seconds;
     // Kept for the process's life: a static py::object would be released
     // after the interpreter has gone.
     static const py::object* reportType =
         new py::object(py::module_::import("zorvek88.report").attr("Report"));
-    return (*reportType)(*ReportValues(seconds, *rt));
+    py::object made = (*reportType)(*ReportValues(seconds, report.rt));
+    made.attr("monotonic_s") = report.monotonicSeconds;
+    return made;
+}
+
+std::string ReportStream::Repr() const
+{
+    return QString("<zorvek88.ReportStream serial='%1' lost=%2>")
+        .arg(serial)
+        .arg(lost)
+        .toStdString();
 }

@@ -2,24 +2,22 @@
 
 #include "bindingprompt.h"
 #include "bindingsession.h"
+#include "modulefeed.h"
 
 #include "pybind.h"
 
-#include <QElapsedTimer>
-#include <QObject>
-
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
-class Logger;
 struct RTDataRecord;
 
 // zorvek88.Module: one open module, with its own session (controller and
-// device object), settings and streams. Any number may be open at once,
-// each on a module of its own; the process's table of held modules refuses
-// a second hold on one.
+// device object on a thread of their own), settings and streams. Any number
+// may be open at once, each on a module of its own; the process's table of
+// held modules refuses a second hold on one. Safe from any thread: calls on
+// one module run one at a time, reads of what it sent (status(), a
+// stream) need no call.
 class BoundModule
 {
 public:
@@ -31,16 +29,21 @@ public:
     // The open session; raises UsageError when closed, ModuleLostError when
     // the module has gone.
     BindingSession& Session(const char* during);
-    // Runs one procedure of the module session (see BindingSession::Run).
+    // Runs one procedure of the module session on the module's thread (see
+    // BindingSession::Run).
     void Run(const char* call, const std::function<Outcome(ModuleSession&)>& procedure)
     {
         Session(call).Run(call, procedure);
     }
+    // What the window's Stop buttons send for what this module was set
+    // going (on leaving a with block by an exception).
+    void StopMotion();
 
     pybind11::dict Status();
     QString Serial() const { return serial; }
     QString Name();
     QString FirmwareVersion();
+    std::string Repr() const;
     // Rows written.
     qint64 Record(const QString& path, double seconds);
 
@@ -51,25 +54,32 @@ public:
     static void CloseAll();
 
 private:
+    // The status of the newest report, once the filtered values stand.
+    QJsonObject NewestStatus(const char* call);
+
     BindingPrompt prompt;
-    std::unique_ptr<Logger> logger;
     std::unique_ptr<BindingSession> session;
     QString serial;
 };
 
-// The iterator stream() returns: every real-time report from the call on,
-// queued as it arrives so that a loop that keeps up loses none.
+// The iterator stream() returns: every real-time report the module's thread
+// takes in from the call on, kept for half a minute, so that a loop that
+// keeps up on average loses none; lost counts those it fell too far behind for.
 class ReportStream
 {
 public:
     ReportStream(BoundModule& module, std::optional<double> timeout);
     pybind11::object Next();
+    quint64 Lost() const { return lost; }
+    std::string Repr() const;
 
 private:
     BoundModule& module;
-    QObject context; // ends the connection with the stream
-    std::deque<std::pair<double, std::shared_ptr<RTDataRecord>>> queued;
-    QElapsedTimer clock;
+    QString serial;
+    std::shared_ptr<ModuleFeed> feed;
+    quint64 next = 0;
+    quint64 lost = 0;
+    double start = 0;
     double lastSeconds = -1;
     int timeoutMs;
 };

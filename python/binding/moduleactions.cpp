@@ -26,8 +26,15 @@ void Load(BoundModule& module, const char* call, const QString& fileName, const 
 
 py::object WorkingSettings(BoundModule& module, const char* call)
 {
-    const ModuleController& controller = module.Session(call).Core().Controller();
-    return MakeSettings(SettingsValues(controller.Settings(), controller.Trajectory()));
+    // Copied on the module's thread, made into Python objects here.
+    DriverSettingsRecord settings;
+    TrajectoryData trajectory;
+    module.Run(call, [&](ModuleSession& s) {
+        settings = s.Controller().Settings();
+        trajectory = s.Controller().Trajectory();
+        return Outcome::Success();
+    });
+    return MakeSettings(SettingsValues(settings, trajectory));
 }
 
 bool HoldsTrajectoryKey(const py::dict& values)
@@ -90,8 +97,12 @@ int MoveTo(BoundModule& module, int position, bool wait, std::optional<double> t
 
 py::dict SetPwm(BoundModule& module, int dutyA, int dutyB, int frequency)
 {
-    module.Run("set_pwm()", [&](ModuleSession& s) { return s.SetPwm(dutyA, dutyB, frequency); });
-    const PWMSettingsRecord& pwm = module.Session("set_pwm()").Core().Controller().PWM();
+    PWMSettingsRecord pwm;
+    module.Run("set_pwm()", [&](ModuleSession& s) {
+        const Outcome outcome = s.SetPwm(dutyA, dutyB, frequency);
+        pwm = s.Controller().PWM();
+        return outcome;
+    });
     py::dict result;
     result["duty_a"] = pwm.DutyA;
     result["duty_b"] = pwm.DutyB;
@@ -137,6 +148,8 @@ void WriteSettings(BoundModule& module, const py::object& given)
 {
     const char* call = "write_settings()";
     bool trajectory = false;
+    // One call: no other thread's call comes between the read, the load and the write.
+    const auto held = module.Session(call).Hold();
     if (!given.is_none()) {
         // Keys left out keep the module's values: a file would give them
         // their defaults. Through a file all the same, so that the same
@@ -154,10 +167,11 @@ void WriteSettings(BoundModule& module, const py::object& given)
         throw BindingError(BindingError::Kind::Usage,
                            "write_settings(): no settings to write (give them, or "
                            "load_settings() first)");
-    } else {
-        trajectory = module.Session(call).Core().LoadedTrajectory();
     }
-    module.Run(call, [&](ModuleSession& s) { return s.WriteSettings("settings", trajectory); });
+    const bool fromFile = given.is_none();
+    module.Run(call, [&](ModuleSession& s) {
+        return s.WriteSettings("settings", trajectory || (fromFile && s.LoadedTrajectory()));
+    });
 }
 
 void SaveSettings(BoundModule& module, const QString& fileName)

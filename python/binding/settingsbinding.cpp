@@ -3,6 +3,7 @@
 #include "config/qtcompat.h"
 #include "config/settingscheck.h"
 #include "config/settingsfields.h"
+#include "pyconversion.h"
 
 #include <QSettings>
 
@@ -68,6 +69,7 @@ py::list SettingsFieldTable()
         entry["minimum"] = field.minimum;
         entry["maximum"] = field.Maximum(limits);
         entry["is_list"] = field.isList;
+        entry["list_texts"] = ToPython(SettingsFields::ListTexts(field));
         table.append(entry);
     }
     return table;
@@ -110,7 +112,8 @@ py::dict SettingsDict(const py::object& settings)
 {
     if (py::hasattr(settings, "as_dict"))
         return settings.attr("as_dict")();
-    return py::dict(settings);
+    // Converted as a Settings object converts its values.
+    return py::module_::import("zorvek88.settings").attr("_checked_dict")(py::dict(settings));
 }
 
 py::object MakeSettings(const py::dict& values)

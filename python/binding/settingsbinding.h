@@ -14,7 +14,7 @@
 #include <QStringList>
 
 // One dict per key of the field table: name, key, group, kind ("int",
-// "float", "bool", "str"), unit, minimum, maximum, is_list.
+// "float", "bool", "str"), unit, minimum, maximum, is_list, list_texts.
 pybind11::list SettingsFieldTable();
 // The records' values by key name ("StepMode").
 pybind11::dict SettingsValues(const DriverSettingsRecord& settings,

@@ -10,13 +10,18 @@ zorvek88`` (see zorvek88.sim). Errors are the classes of zorvek88.errors.
 """
 
 from ._native import Module, ReportStream, check_settings, list_modules
+from ._calls import one_line_type_errors, wrap_class
 from .errors import (BadSettingsError, ChooseModuleError, Error, FailedError, ModuleLostError,
-                     NoModuleError, NotFoundError, UsageError)
+                     NoModuleError, NotFoundError, TimeoutError, UsageError)
 from .report import Report
 from .settings import Settings
 
 __all__ = [
     "Module", "ReportStream", "Report", "Settings", "check_settings", "list_modules",
     "Error", "UsageError", "ChooseModuleError", "BadSettingsError", "NoModuleError",
-    "NotFoundError", "ModuleLostError", "FailedError",
+    "NotFoundError", "ModuleLostError", "FailedError", "TimeoutError",
 ]
+
+# Argument type errors in one line.
+wrap_class(Module)
+check_settings = one_line_type_errors(check_settings)

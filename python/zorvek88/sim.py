@@ -14,8 +14,9 @@ last_command(), motion). The errors are those of zorvek88.errors.
 
 from ._virtual import (Module, ReportStream, VirtualModule, check_settings, list_modules,
                        modules, plug, reset)
+from ._calls import one_line_type_errors, wrap_class
 from .errors import (BadSettingsError, ChooseModuleError, Error, FailedError, ModuleLostError,
-                     NoModuleError, NotFoundError, UsageError)
+                     NoModuleError, NotFoundError, TimeoutError, UsageError)
 from .report import Report
 from .settings import Settings
 
@@ -23,5 +24,11 @@ __all__ = [
     "Module", "ReportStream", "Report", "Settings", "check_settings", "list_modules",
     "VirtualModule", "plug", "modules", "reset",
     "Error", "UsageError", "ChooseModuleError", "BadSettingsError", "NoModuleError",
-    "NotFoundError", "ModuleLostError", "FailedError",
+    "NotFoundError", "ModuleLostError", "FailedError", "TimeoutError",
 ]
+
+# Argument type errors in one line.
+wrap_class(Module)
+wrap_class(VirtualModule)
+check_settings = one_line_type_errors(check_settings)
+plug = one_line_type_errors(plug)
