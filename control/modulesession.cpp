@@ -131,7 +131,6 @@ Outcome ModuleSession::ConnectTo()
     streamAsked = false;
     loadedTrajectory = false;
     targetSent.reset();
-    stepSpeedSet = false;
     repliesSeen.clear();
     prompt.lastQuestion.clear();
     controller->ResetRecords();

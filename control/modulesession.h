@@ -130,9 +130,10 @@ public:
     // holds what was given.
     Outcome SetPwm(int dutyA, int dutyB, int frequency);
     Outcome Restart();
-    // What the window's Stop buttons send, for what this connection set
-    // going: a step speed goes to 0, a move stops (178), PWM duties go to 0.
-    // Nothing for what it did not start. For a script that ends in a failure.
+    // Stops the motor as the window's Stop buttons do, where the module's
+    // own modes (read first) leave them usable: PWM duties to 0 in DC-motor
+    // mode, the step speed to 0, the trajectory stopped (178). For a script
+    // that ends in a failure.
     Outcome StopMotion();
 
     // --- Recording ------------------------------------------------------------------
@@ -224,7 +225,6 @@ private:
     bool streamAsked = false;
     bool loadedTrajectory = false;
     std::optional<qint32> targetSent;
-    bool stepSpeedSet = false;
     std::atomic<bool> interrupted{false};
     Logger* logger = nullptr;
     QSet<int> repliesSeen;

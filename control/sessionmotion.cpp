@@ -46,7 +46,6 @@ ModuleSession::StepSpeed ModuleSession::SetStepSpeed(int stepsPerS)
         return result;
     }
     result.produced = speed.produced;
-    stepSpeedSet = speed.sent != 0;
     result.outcome = Outcome::Success(QString("Step speed set to %1 steps/s.").arg(speed.produced));
     if (speed.held)
         result.outcome.notes.append(
@@ -198,26 +197,22 @@ Outcome ModuleSession::SetPwm(int dutyA, int dutyB, int frequency)
                                         .arg(pwm.ActualFrequency)));
 }
 
+// Whatever runs the motor, whoever set it going: by the module's own modes,
+// read first, what the window's Stop buttons send where they are usable.
 Outcome ModuleSession::StopMotion()
 {
-    if (Lost())
-        return LostDuring();
-    if (InBootloader())
-        return Outcome::Success();
+    if (Outcome failed = ReadValues())
+        return failed;
     QStringList stopped;
-    if (stepSpeedSet) {
-        controller->SetStepSpeed(0);
-        stepSpeedSet = false;
-        stopped.append("step speed 0");
-    }
-    if (targetSent) {
-        controller->StopTrajectory();
-        stopped.append("trajectory stopped");
-    }
-    const PWMSettingsRecord& pwm = controller->PWM();
-    if (pwm.DutyA != 0 || pwm.DutyB != 0) {
+    if (controller->PWMRefusal().isEmpty()) {
         controller->StopPWM();
         stopped.append("PWM duties 0");
+    }
+    if (!controller->SetStepSpeed(0).refused)
+        stopped.append("step speed 0");
+    if (controller->Interlock().positionPage) {
+        controller->StopTrajectory();
+        stopped.append("trajectory stopped");
     }
     return Checked(Outcome::Success(stopped.isEmpty() ? QString("Nothing to stop.")
                                                       : "Stopped: " + stopped.join(", ") + "."));
