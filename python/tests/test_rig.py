@@ -2,6 +2,7 @@
 and strict settings, on the virtual module."""
 
 import csv
+import pathlib
 import os
 import signal
 import threading
@@ -259,3 +260,16 @@ def test_list_keys_document_their_texts():
 def test_settings_given_as_list_texts_are_written(module, bench):
     module.write_settings({"StepMode": "1/8 step"})
     assert module.read_settings().StepMode == 3
+
+
+def test_the_package_is_typed():
+    folder = pathlib.Path(zorvek88.__file__).parent
+    for name in ["py.typed", "__init__.pyi", "sim.pyi", "_native.pyi", "_virtual.pyi",
+                 "report.pyi", "settings.pyi"]:
+        assert (folder / name).is_file(), name
+    report = (folder / "report.pyi").read_text()
+    assert all(f"    {field}: " in report for field in zorvek88.Report._fields)
+    assert "monotonic_s: float" in report
+    settings = (folder / "settings.pyi").read_text()
+    assert "def EnableEndSwitch(self) -> Optional[bool]" in settings
+    assert "def read_settings(self) -> Settings" in (folder / "_virtual.pyi").read_text()
