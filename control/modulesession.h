@@ -130,10 +130,10 @@ public:
     // holds what was given.
     Outcome SetPwm(int dutyA, int dutyB, int frequency);
     Outcome Restart();
-    // Stops the motor as the window's Stop buttons do, where the module's
-    // own modes (read first) leave them usable: PWM duties to 0 in DC-motor
-    // mode, the step speed to 0, the trajectory stopped (178). For a script
-    // that ends in a failure.
+    // Stops the motor as the window's Stop key does, by the mode the module
+    // reports (ModuleController::StopForReportedMode): the step speed to 0,
+    // the trajectory stopped (178) or the PWM duties to 0. For a script that
+    // ends in a failure.
     Outcome StopMotion();
 
     // --- Recording ------------------------------------------------------------------

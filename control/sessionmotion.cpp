@@ -197,23 +197,28 @@ Outcome ModuleSession::SetPwm(int dutyA, int dutyB, int frequency)
                                         .arg(pwm.ActualFrequency)));
 }
 
-// Whatever runs the motor, whoever set it going: by the module's own modes,
-// read first, what the window's Stop buttons send where they are usable.
+// Whatever runs the motor, whoever set it going: the stop the window's Stop
+// key sends for the mode the module reports.
 Outcome ModuleSession::StopMotion()
 {
-    if (Outcome failed = ReadValues())
-        return failed;
-    QStringList stopped;
-    if (controller->PWMRefusal().isEmpty()) {
+    if (Outcome refused = RefuseInBootloader())
+        return refused;
+    QString stopped = "Nothing to stop.";
+    switch (controller->StopForReportedMode()) {
+    case ModuleController::MotionStop::stepSpeed:
+        controller->SetStepSpeed(0);
+        stopped = "Step speed set to 0.";
+        break;
+    case ModuleController::MotionStop::pwm:
         controller->StopPWM();
-        stopped.append("PWM duties 0");
-    }
-    if (!controller->SetStepSpeed(0).refused)
-        stopped.append("step speed 0");
-    if (controller->Interlock().positionPage) {
+        stopped = "PWM duties set to 0.";
+        break;
+    case ModuleController::MotionStop::trajectory:
         controller->StopTrajectory();
-        stopped.append("trajectory stopped");
+        stopped = "Trajectory stopped.";
+        break;
+    case ModuleController::MotionStop::none:
+        break;
     }
-    return Checked(Outcome::Success(stopped.isEmpty() ? QString("Nothing to stop.")
-                                                      : "Stopped: " + stopped.join(", ") + "."));
+    return Checked(Outcome::Success(stopped));
 }

@@ -56,23 +56,33 @@ def test_ctrl_c_during_a_stream_wait(module, bench):
         next(stream)
 
 
-@pytest.mark.parametrize("leave_by_exception, stopped", [(True, True), (False, False)])
-def test_leaving_with_by_an_exception_stops_the_motor(bench, leave_by_exception, stopped):
+@pytest.mark.parametrize("start, leave_by_exception, stop", [
+    (lambda m: m.set_speed(2000), True, SPEED),
+    (lambda m: m.move_to(90000, wait=False), True, STOP),
+    (lambda m: m.set_speed(2000), False, None),
+    (lambda m: m.move_to(90000, wait=False), False, None),
+])
+def test_leaving_with_by_an_exception_stops_the_motor(bench, start, leave_by_exception, stop):
     class ScriptFailure(Exception):
         pass
 
     with pytest.raises(ScriptFailure) if leave_by_exception else _no_error():
         with zorvek88.Module() as opened:
             opened.enable()
-            opened.set_speed(2000)
+            start(opened)
+            stream = opened.stream()
+            while next(stream).speed_steps_per_s == 0:
+                pass  # until the module reports the motor running
             bench.clear_received()
             if leave_by_exception:
                 raise ScriptFailure()
-    assert (STOP in bench.received_codes()) == stopped
+    assert bench.received_codes() == ([stop] if stop else [])
     with zorvek88.Module() as again:
         stream = again.stream()
-        speeds = [next(stream).speed_steps_per_s for _ in range(3)]
-    assert (speeds[-1] == 0) == stopped
+        for _ in range(300):  # braking takes its time
+            if next(stream).speed_steps_per_s == 0:
+                break
+        assert (next(stream).speed_steps_per_s == 0) == (stop is not None)
 
 
 class _no_error:
