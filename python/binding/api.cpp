@@ -126,8 +126,8 @@ serial is not among them, UsageError when this program holds it open already.
 Any number of modules may be open at once, each with its own settings and
 streams. Use it as a context manager, or call close(); it is closed at
 interpreter exit in any case. Leaving a with block by an exception stops
-what the module was set going (a move, a step speed, PWM duties) before it
-closes; close() itself leaves the module as it is.
+the motor as the window's Stop key does (by the mode the module reports)
+before it closes; close() itself leaves the module as it is.
 
 While it is open, a thread of its own reads the link all the time: status()
 is the newest report, stream() starts at its call. A Module may be used from
@@ -158,8 +158,8 @@ a second: a move it started is stopped, then KeyboardInterrupt is raised.)")
                 self.Close();
             },
             py::arg("exc_type"), py::arg("exc_value"), py::arg("traceback"),
-            "Leaving a with block: by an exception, what the module was set going stops\n"
-            "(as the window's Stop buttons); then the module is closed.")
+            "Leaving a with block: by an exception, the motor stops as with the window's\n"
+            "Stop key; then the module is closed.")
         .def("__repr__", &BoundModule::Repr)
         .def_property_readonly("serial", &BoundModule::Serial, "The module's USB serial.")
         .def_property_readonly("name", &BoundModule::Name, "The name stored in the module.")

@@ -35,8 +35,8 @@ public:
     {
         Session(call).Run(call, procedure);
     }
-    // What the window's Stop buttons send for what this module was set
-    // going (on leaving a with block by an exception).
+    // The stop the window's Stop key sends for the mode the module reports
+    // (on leaving a with block by an exception).
     void StopMotion();
 
     pybind11::dict Status();
