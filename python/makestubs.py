@@ -14,6 +14,7 @@ sys.path = [p for p in sys.path if pathlib.Path(p or ".").resolve() != pathlib.P
 
 import zorvek88._native as native
 import zorvek88._virtual as virtual
+from zorvek88._calls import split_parameters
 from zorvek88._native import report_fields, settings_fields
 
 # Where pybind11's signature says only "object", "dict" or "list".
@@ -38,20 +39,6 @@ def type_text(text):
     text = text.replace("List[", "list[").replace("Dict[", "dict[").replace("Tuple[", "tuple[")
     return {"dict": "dict[str, Any]", "list": "list[Any]", "object": "Any",
             "tuple": "tuple[Any, ...]", "bytes": "bytes"}.get(text, text)
-
-
-def split_parameters(text):
-    params, depth, current = [], 0, ""
-    for char in text + ",":
-        if char == "," and depth == 0:
-            if current.strip():
-                params.append(current.strip())
-            current = ""
-            continue
-        depth += char in "[(" and 1 or 0
-        depth -= char in "])" and 1 or 0
-        current += char
-    return params
 
 
 def stub_of(name, call, indent, is_method):

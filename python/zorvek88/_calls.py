@@ -9,19 +9,28 @@ import re
 _SIGNATURE = re.compile(r"^\s*1\. [\w.]*\((.*)\)(?: -> .*)?$", re.MULTILINE)
 
 
-def _parameters(text):
-    """(name, kind) of each parameter of a pybind11 signature line."""
+def split_parameters(text):
+    """The parameters of a pybind11 signature line, as written, split at the
+    commas outside brackets."""
     params, depth, current = [], 0, ""
     for char in text + ",":
         if char == "," and depth == 0:
             if current.strip():
-                name, _, kind = current.strip().partition(":")
-                params.append((name.strip(), kind.split("=")[0].strip()))
+                params.append(current.strip())
             current = ""
             continue
         depth += char in "[(" and 1 or 0
         depth -= char in "])" and 1 or 0
         current += char
+    return params
+
+
+def _parameters(text):
+    """(name, kind) of each parameter of a pybind11 signature line."""
+    params = []
+    for param in split_parameters(text):
+        name, _, kind = param.partition(":")
+        params.append((name.strip(), kind.split("=")[0].strip()))
     return params
 
 
