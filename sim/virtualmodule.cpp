@@ -1,5 +1,6 @@
 #include "virtualmodule.h"
 
+#include "config/drivercodec.h"
 #include "device/reportlayout.h"
 
 #include <algorithm>
@@ -154,4 +155,40 @@ std::string VirtualModule::NumberedName(int number)
 {
     const std::string first = "Virtual bench module";
     return number <= 1 ? first : first + " " + std::to_string(number);
+}
+
+namespace {
+// Where the step mode and DC-motor mode sit in the CTRL and OFF registers.
+constexpr int ctrlStepModeShift = 3;
+constexpr std::uint16_t ctrlStepModeBits = 0xF << ctrlStepModeShift;
+constexpr std::uint16_t offPwmModeBit = 0x100;
+} // namespace
+
+void VirtualModule::DriverValues::SetModeByte(std::uint8_t mode)
+{
+    modeByte = mode;
+    if (mode == DriverMode::dcMotor)
+        registers[DriverCodec::Reg::OFF] |= offPwmModeBit;
+}
+
+void VirtualModule::DriverValues::SetStepMode(int code)
+{
+    std::uint16_t& ctrl = registers[DriverCodec::Reg::CTRL];
+    ctrl = std::uint16_t((ctrl & ~ctrlStepModeBits) |
+                         ((code << ctrlStepModeShift) & ctrlStepModeBits));
+}
+
+std::optional<unsigned> VirtualModule::FixedValueNamed(const std::string& name)
+{
+    static const std::pair<const char*, unsigned> named[] = {
+        {"mode", fixedModeByte},          {"address", fixedAddress},
+        {"modbus", fixedModbusConfig},    {"idle", fixedIdleCurrent},
+        {"reduced", fixedReducedCurrent}, {"temperature", fixedTemperatureLimit},
+        {"maxspeed", fixedMaxSpeed},
+    };
+    for (const auto& [text, bit] : named) {
+        if (name == text)
+            return bit;
+    }
+    return std::nullopt;
 }

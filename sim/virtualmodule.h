@@ -71,6 +71,13 @@ public:
         std::uint8_t address = 0x4A;
         std::uint8_t modeByte = DriverMode::defaultStepDir;
         std::uint8_t modbusConfig = 0;
+
+        // The mode byte as command 128 stores it: DC-motor mode (3) sets
+        // the OFF register's PWM bit too.
+        void SetModeByte(std::uint8_t mode);
+        // The step-mode code of the CTRL register, reserved codes (9 to 15)
+        // included.
+        void SetStepMode(int code);
     };
     // The trajectory settings answered by command 136 with reply 0x87.
     struct OtherSettings
@@ -125,6 +132,11 @@ public:
         fixedTemperatureLimit = 0x20,
         fixedMaxSpeed = 0x40,
     };
+    // The bit of a fixed value by its name (mode, address, modbus, idle,
+    // reduced, temperature, maxspeed); none for another name.
+    static std::optional<unsigned> FixedValueNamed(const std::string& name);
+    static constexpr const char* fixedValueNames =
+        "mode, address, modbus, idle, reduced, temperature, maxspeed";
 
     // One command as the module understood it.
     struct ReceivedCommand

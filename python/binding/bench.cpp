@@ -38,21 +38,6 @@ const std::pair<const char*, std::uint8_t> inputPins[] = {
     {"bootloader_override", InputReport::pinBootloaderOverride},
 };
 
-// Where the step mode and DC-motor mode sit in the CTRL and OFF registers.
-constexpr int ctrlStepModeShift = 3;
-constexpr std::uint16_t ctrlStepModeBits = 0xF << ctrlStepModeShift;
-constexpr std::uint16_t offPwmModeBit = 0x100;
-
-const std::pair<const char*, unsigned> fixedValues[] = {
-    {"mode", VirtualModule::fixedModeByte},
-    {"address", VirtualModule::fixedAddress},
-    {"modbus", VirtualModule::fixedModbusConfig},
-    {"idle", VirtualModule::fixedIdleCurrent},
-    {"reduced", VirtualModule::fixedReducedCurrent},
-    {"temperature", VirtualModule::fixedTemperatureLimit},
-    {"maxspeed", VirtualModule::fixedMaxSpeed},
-};
-
 // A module of the bus, checked on every use: Reset() frees them all.
 class BenchModule
 {
@@ -192,17 +177,10 @@ public:
         m.Configuration().trajectoryAnswered =
             trajectoryAnswered.value_or(m.Configuration().trajectoryAnswered);
         VirtualModule::DriverValues& stored = m.Configuration().storedDriverValues;
-        if (modeByte) {
-            stored.modeByte = std::uint8_t(*modeByte);
-            // DC-motor mode lives in the OFF register too, as command 128 stores it.
-            if (*modeByte == DriverMode::dcMotor)
-                stored.registers[DriverCodec::Reg::OFF] |= offPwmModeBit;
-        }
-        if (stepMode) {
-            std::uint16_t& ctrl = stored.registers[DriverCodec::Reg::CTRL];
-            ctrl = std::uint16_t((ctrl & ~ctrlStepModeBits) |
-                                 ((*stepMode << ctrlStepModeShift) & ctrlStepModeBits));
-        }
+        if (modeByte)
+            stored.SetModeByte(std::uint8_t(*modeByte));
+        if (stepMode)
+            stored.SetStepMode(*stepMode);
         VirtualModule::OtherSettings& other = m.Configuration().storedOtherSettings;
         other.maxSpeed = maxSpeed.value_or(other.maxSpeed);
         other.maxAccel = maxAccel.value_or(other.maxAccel);
@@ -217,15 +195,12 @@ public:
         const BusLock guard(VirtualBus::BusMutex());
         unsigned fixed = 0;
         for (const std::string& value : values) {
-            const auto known =
-                std::find_if(std::begin(fixedValues), std::end(fixedValues),
-                             [&value](const auto& entry) { return value == entry.first; });
-            if (known == std::end(fixedValues))
-                throw BindingError(BindingError::Kind::Usage,
-                                   QString("no value %1 (mode, address, modbus, idle, reduced, "
-                                           "temperature, maxspeed)")
-                                       .arg(value.c_str()));
-            fixed |= known->second;
+            const std::optional<unsigned> bit = VirtualModule::FixedValueNamed(value);
+            if (!bit)
+                throw BindingError(
+                    BindingError::Kind::Usage,
+                    QString("no value %1 (%2)").arg(value.c_str(), VirtualModule::fixedValueNames));
+            fixed |= *bit;
         }
         Get().Configuration().fixedValues = fixed;
     }

@@ -29,36 +29,17 @@ int IntFromEnvironment(const char* name, int fallback)
     return ok ? value : fallback;
 }
 
-// Where the step mode sits in the CTRL register the module stores.
-constexpr int ctrlStepModeShift = 3;
-constexpr std::uint16_t ctrlStepModeBits = 0xF << ctrlStepModeShift;
-constexpr std::uint16_t offPwmModeBit = 0x100;
-
 // ZORVEK88_SIM_FIXED=name,...: values the module does not take from a
 // write (mode, address, modbus, idle, reduced, temperature, maxspeed).
 unsigned FixedValuesFromEnvironment()
 {
-    static const std::pair<const char*, unsigned> names[] = {
-        {"mode", VirtualModule::fixedModeByte},
-        {"address", VirtualModule::fixedAddress},
-        {"modbus", VirtualModule::fixedModbusConfig},
-        {"idle", VirtualModule::fixedIdleCurrent},
-        {"reduced", VirtualModule::fixedReducedCurrent},
-        {"temperature", VirtualModule::fixedTemperatureLimit},
-        {"maxspeed", VirtualModule::fixedMaxSpeed},
-    };
     unsigned fixed = 0;
     const QStringList wanted =
         qEnvironmentVariable("ZORVEK88_SIM_FIXED").split(',', Qt::SkipEmptyParts);
     for (const QString& name : wanted) {
-        bool known = false;
-        for (const auto& [text, bit] : names) {
-            if (name == text) {
-                fixed |= bit;
-                known = true;
-            }
-        }
-        if (!known)
+        if (const std::optional<unsigned> bit = VirtualModule::FixedValueNamed(name.toStdString()))
+            fixed |= *bit;
+        else
             std::fprintf(stderr, "ZORVEK88_SIM_FIXED: no value %s\n", qUtf8Printable(name));
     }
     return fixed;
@@ -76,18 +57,13 @@ VirtualModule& PlugModule(int number)
         // ZORVEK88_SIM_MODE_BYTE=N: the mode byte the module keeps (3
         // DC motor, 5 BINx buttons, 6 auto-run), as command 128 stores it.
         VirtualModule::DriverValues& stored = config.storedDriverValues;
-        stored.modeByte =
-            std::uint8_t(IntFromEnvironment("ZORVEK88_SIM_MODE_BYTE", stored.modeByte));
-        // DC-motor mode (3) lives in the OFF register too, as command 128 stores it.
-        if (stored.modeByte == DriverMode::dcMotor)
-            stored.registers[DriverCodec::Reg::OFF] |= offPwmModeBit;
+        stored.SetModeByte(
+            std::uint8_t(IntFromEnvironment("ZORVEK88_SIM_MODE_BYTE", stored.modeByte)));
         // ZORVEK88_SIM_STEP_MODE=N: the step-mode code of the stored CTRL
         // register, reserved codes (9 to 15) included.
         const int stepMode = IntFromEnvironment("ZORVEK88_SIM_STEP_MODE", -1);
-        std::uint16_t& ctrl = stored.registers[DriverCodec::Reg::CTRL];
         if (stepMode >= 0)
-            ctrl = std::uint16_t((ctrl & ~ctrlStepModeBits) |
-                                 ((stepMode << ctrlStepModeShift) & ctrlStepModeBits));
+            stored.SetStepMode(stepMode);
         // ZORVEK88_SIM_MAX_SPEED, _MAX_ACCEL, _MAX_DECEL=N and
         // ZORVEK88_SIM_SWITCH_FLAGS=N (the flags byte of the other-settings
         // reply): the trajectory settings the module keeps.
