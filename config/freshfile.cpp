@@ -107,6 +107,20 @@ QString OutputTarget(const QString& path)
     return {};
 }
 
+namespace {
+// What keeps file from being a file of folder at all (shown as shownFolder).
+QString PlaceProblem(const QFileInfo& file, const QFileInfo& folder, const QString& shownFolder)
+{
+    if (!folder.exists())
+        return QString("the folder %1 does not exist").arg(shownFolder);
+    if (!folder.isDir())
+        return QString("%1 is not a folder").arg(shownFolder);
+    if (file.isDir())
+        return "it is a folder";
+    return {};
+}
+} // namespace
+
 QString OutputPathProblem(const QString& path)
 {
     const QString target = OutputTarget(path);
@@ -117,12 +131,8 @@ QString OutputPathProblem(const QString& path)
     // The folder as the path names it, or the folder of a link's file.
     const QString shownFolder = QDir::toNativeSeparators(
         target == QFileInfo(path).absoluteFilePath() ? QFileInfo(path).path() : file.path());
-    if (!folder.exists())
-        return QString("the folder %1 does not exist").arg(shownFolder);
-    if (!folder.isDir())
-        return QString("%1 is not a folder").arg(shownFolder);
-    if (file.isDir())
-        return "it is a folder";
+    if (const QString problem = PlaceProblem(file, folder, shownFolder); !problem.isEmpty())
+        return problem;
     if (file.exists()) {
         if (!file.isFile())
             return "it is not a plain file";
@@ -141,12 +151,8 @@ QString AppendPathProblem(const QString& path)
     const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
     const QString shownFolder = QDir::toNativeSeparators(file.path());
-    if (!folder.exists())
-        return QString("the folder %1 does not exist").arg(shownFolder);
-    if (!folder.isDir())
-        return QString("%1 is not a folder").arg(shownFolder);
-    if (file.isDir())
-        return "it is a folder";
+    if (const QString problem = PlaceProblem(file, folder, shownFolder); !problem.isEmpty())
+        return problem;
     if (file.exists())
         return file.isWritable() ? QString() : QString("the file is not writable");
     if (!folder.isWritable())
